@@ -1,0 +1,74 @@
+// The main window's life: creation defaults, paint, resize, background erase, destruction,
+// and the idle-driven frame loop.
+#include "app/Unit1.h"
+
+#include <cmath>
+
+#include "platform/runtime.h"
+#include "platform/timing.h"
+
+TForm1* Form1 = nullptr;
+
+TForm1::TForm1() {
+  // The bindings a form resource would make.
+  OnCreate = [this](TObject* s) { FormCreate(s); };
+  OnDestroy = [this](TObject* s) { FormDestroy(s); };
+  OnPaint = [this](TObject* s) { FormPaint(s); };
+  OnResize = [this](TObject* s) { FormResize(s); };
+  OnEraseBkgnd = [this](TMessage& m) { WMEraseBkgnd(m); };
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate(TObject* /*Sender*/) {
+  Randomize();
+  InitializeCriticalSection(&FAudioLock);
+  SetClientSize(VirtualWidth, VirtualHeight);
+  SetColor(clBlack);
+  SetDoubleBuffered(false);
+  SetPosition(TPosition::poScreenCenter);
+  auto back = std::make_unique<TBitmap>();
+  back->SetSize(VirtualWidth, VirtualHeight);
+  FBackBuffer = std::move(back);
+  FScreenBuffer = std::make_unique<TBitmap>();
+  QueryPerformanceFrequency(&FFreq);
+  QueryPerformanceCounter(&FLastTick);
+  FNoiseSeed = 0x98765432u;
+  FHighScore = 15000;
+  FAttractMode = true;
+  FGameOver = true;
+  FLevel = 1;
+  BuildTube(1);
+  Application.OnIdle = [this](TObject* s, bool& done) { AppIdle(s, done); };
+}
+
+void TForm1::FormDestroy(TObject* /*Sender*/) {
+  Application.OnIdle = nullptr;
+  // The owned bitmaps are released by clearing the field first, then freeing the object.
+  std::unique_ptr<TBitmap> screen = std::move(FScreenBuffer);
+  screen.reset();
+  std::unique_ptr<TBitmap> back = std::move(FBackBuffer);
+  back.reset();
+  DeleteCriticalSection(&FAudioLock);
+}
+
+void TForm1::FormPaint(TObject* /*Sender*/) { PresentFrame(); }
+
+void TForm1::FormResize(TObject* /*Sender*/) { PresentFrame(); }
+
+void TForm1::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
+
+void TForm1::AppIdle(TObject* /*Sender*/, bool& Done) {
+  std::int64_t now = 0;
+  QueryPerformanceCounter(&now);
+  double dt = static_cast<double>(now - FLastTick) / static_cast<double>(FFreq);
+  FLastTick = now;
+  if (dt > MaxFrameStep || std::isnan(dt)) dt = MaxFrameStep;
+  FGameTime += dt;
+  PollInput();
+  UpdateGame(dt);
+  RenderFrame();
+  PresentFrame();
+  Sleep(1);
+  Done = false;
+}

@@ -1,0 +1,186 @@
+#pragma once
+// The main window: it owns every piece of game state, and its methods are defined in the
+// folder of their subsystem (app/, game/, render/, audio/).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "game/records.h"
+#include "platform/forms.h"
+#include "platform/graphics.h"
+#include "platform/lock.h"
+#include "platform/waveout.h"
+
+inline constexpr const char* GameTitle = "KALVERN";
+inline constexpr const char* GameVersion = "0.5.5";
+inline constexpr const char* CaptionFormat = "%s (v%s)";
+inline constexpr std::uint32_t SplashDurationMs = 3000;
+inline constexpr double MaxFrameStep = 0.05;
+
+inline constexpr int VirtualWidth = 1024;
+inline constexpr int VirtualHeight = 768;
+
+inline constexpr int AudioBufferCount = 4;
+inline constexpr int AudioBufferSamples = 512;
+inline constexpr int AudioBufferBytes = AudioBufferSamples * 2;
+
+// The device callback; the instance value is the main window.
+void WaveOutProc(HWAVEOUT hwo, std::uint32_t uMsg, std::uintptr_t dwInstance,
+                 std::uintptr_t dwParam1, std::uintptr_t dwParam2);
+
+// True while the key with that virtual-key code is down.
+bool KeyDown(int vk);
+
+class TForm1 : public TForm {
+ public:
+  TForm1();
+  ~TForm1() override;
+
+  // Window events, bound in the constructor.
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormPaint(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void WMEraseBkgnd(TMessage& Message);
+  void AppIdle(TObject* Sender, bool& Done);
+
+  // Protected rather than private so the tests can drive the game from a derived fixture.
+ protected:
+  friend void WaveOutProc(HWAVEOUT, std::uint32_t, std::uintptr_t, std::uintptr_t,
+                          std::uintptr_t);
+
+  // ---- frame loop -------------------------------------------------------------------
+  std::int64_t FLastTick = 0;  // counter reading at the previous frame's measurement
+  std::int64_t FFreq = 0;      // counter ticks per second
+  double FGameTime = 0;        // sum of all clamped frame steps; never reset
+
+  // ---- presentation -------------------------------------------------------------------
+  std::unique_ptr<TBitmap> FBackBuffer;    // the 1024 x 768 virtual canvas
+  std::unique_ptr<TBitmap> FScreenBuffer;  // the whole client area, rebuilt each call
+  void PresentFrame();
+
+  // ---- keyboard -----------------------------------------------------------------------
+  void PollInput();
+
+  // ---- game state and pools -----------------------------------------------------------
+  std::int32_t FScore = 0;
+  std::int32_t FHighScore = 0;
+  std::int32_t FNextExtraLife = 0;
+  std::int32_t FLives = 0;
+  std::int32_t FLevel = 0;
+  bool FGameOver = false;
+  bool FAttractMode = false;
+  std::int32_t FPlayerLane = 0;
+  bool FPlayerAlive = false;
+  double FRespawnTimer = 0;
+  double FInvulnTimer = 0;
+  double FMoveCooldown = 0;
+  double FFireCooldown = 0;
+  std::int32_t FSweepchargeUses = 0;
+  double FSweepchargeFlash = 0;
+  bool FWarping = false;
+  // Read by the synthesiser on the audio thread, so every write is atomic.
+  std::atomic<double> FWarpZ{0.0};
+  TEnemy FEnemies[MaxEnemies] = {};
+  TBullet FBullets[MaxBullets] = {};
+  double FSpikes[LaneCount] = {};
+  TParticle FParticles[MaxParticles] = {};
+  std::int32_t FEnemiesToSpawn = 0;
+  double FSpawnTimer = 0;
+  bool FKeyLeft = false, FKeyRight = false, FKeyFire = false, FKeyZap = false;
+  bool FZapLock = false;
+
+  void StartNewGame();
+  void StartLevel(std::int32_t Level);
+  void UpdateGame(double dt);
+
+  // Steps of UpdateGame, each defined with the rules it belongs to.
+  void UpdateCountdowns(double dt);       // step 1
+  bool UpdateShipLife(double dt);         // step 3; false when the frame step ends here
+  void UpdateLaneStep();                  // step 4
+  void UpdateWeapons();                   // step 5
+  void UpdateWarp(double dt);             // step 6
+  void UpdateSpawn(double dt);            // step 7
+  std::int32_t UpdateEnemies(double dt);  // step 8; returns the enemies counted
+  void UpdateShots(double dt);            // step 9
+  void UpdateParticles(double dt);        // step 10
+  void UpdateWarpStart(std::int32_t counted);  // step 11
+
+  // ---- player and weapons ---------------------------------------------------------------
+  void FirePlayerShot();
+  void FireSweepcharge();
+  void KillPlayer();
+
+  // ---- enemies ------------------------------------------------------------------------
+  void SpawnEnemy(TEnemyKind Kind, std::int32_t Lane, double Z);
+  void FireEnemyShot(std::int32_t Lane, double Z);
+
+  // ---- shots and scoring ---------------------------------------------------------------
+  void AddScore(std::int32_t Points);
+
+  // ---- explosions ---------------------------------------------------------------------
+  void SpawnExplosion(std::int32_t Count, TColor Color, double X, double Y);
+
+  // ---- tube geometry --------------------------------------------------------------------
+  TVec2 FRimPts[RimPointCount] = {};
+  bool FTubeClosed = false;
+  TVec2 FTubeCenterOffset = {};
+  double FTubeScale = 0;
+  TColor FWebColorGlow = 0;
+  TColor FWebColorCore = 0;
+
+  void BuildTube(std::int32_t level);
+  TVec2 RimPoint(std::int32_t index, double z) const;
+  TVec2 LaneCenter(std::int32_t lane, double z) const;
+
+  // ---- scene --------------------------------------------------------------------------
+  void DrawGlowLine(TCanvas& canvas, double x1, double y1, double x2, double y2, TColor glow,
+                    TColor core, int width);
+  void RenderFrame();
+
+  // ---- vector font ----------------------------------------------------------------------
+  double TextWidth(std::u16string_view text, double size) const;
+  void DrawText(TCanvas& canvas, std::u16string_view text, double x, double y, double size,
+                TColor color);
+  void DrawGlowText(TCanvas& canvas, std::u16string_view text, double x, double y, double size,
+                    TColor glow, TColor core);
+  void DrawTextCentered(TCanvas& canvas, std::u16string_view text, double y, double size,
+                        TColor color);
+  void DrawGlowTextCentered(TCanvas& canvas, std::u16string_view text, double y, double size,
+                            TColor glow, TColor core);
+  void DrawSegment(TCanvas& canvas, int segment, double cursor, double y, double size);
+
+  // ---- HUD and captions (the text half of RenderFrame) --------------------------------------
+  void DrawHud(TCanvas& canvas);
+
+  // ---- audio output ---------------------------------------------------------------------
+  HWAVEOUT FWaveOut = 0;
+  WAVEHDR FWaveHeaders[AudioBufferCount] = {};
+  alignas(16) char FWaveBuffers[AudioBufferCount][AudioBufferBytes] = {};
+  TRTLCriticalSection FAudioLock;
+
+  void InitAudio();
+  void DoneAudio();
+
+  // ---- synthesiser and sound cues ---------------------------------------------------------
+  double FLaserEnv = 0, FLaserFreq = 0, FLaserPhase = 0;
+  double FEnemyLaserEnv = 0, FEnemyLaserFreq = 0, FEnemyLaserPhase = 0;
+  double FExplosionEnv = 0;
+  double FZapEnv = 0, FZapPhase = 0;
+  double FStepEnv = 0, FStepFreq = 0, FStepPhase = 0;
+  double FWarpEnv = 0, FWarpPhase = 0;
+  std::uint32_t FNoiseSeed = 0;
+
+  void FillAudio(std::int16_t* buffer, std::int32_t count);
+  // The sound cues: each writes its voice values as one block under FAudioLock.
+  void CuePlayerShot();
+  void CueEnemyShot();
+  void CueStepLeft();
+  void CueStepRight();
+  void CueSweepcharge();
+  void CueExplosion();
+  void CueWarp();
+};
+
+extern TForm1* Form1;

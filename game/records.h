@@ -1,0 +1,47 @@
+#pragma once
+// The records of the game's fixed pools and the values shared across subsystems.
+#include <cstdint>
+
+#include "platform/types.h"
+
+inline constexpr int LaneCount = 16;
+inline constexpr int RimPointCount = 17;
+inline constexpr int MaxEnemies = 32;
+inline constexpr int MaxBullets = 40;
+inline constexpr int MaxParticles = 120;
+
+// A position on the 1024 x 768 virtual canvas, in pixels.
+struct TVec2 {
+  double X = 0;
+  double Y = 0;
+};
+
+enum TEnemyKind : std::uint8_t { ekHopper = 0, ekSplitter = 1, ekSpikeLayer = 2, ekDarter = 3 };
+
+struct TEnemy {
+  bool Active;
+  TEnemyKind Kind;
+  std::int32_t Lane;     // during a hop still the lane being left
+  double Z;              // depth: 0 at the rim, 1 at the far end
+  double Speed;          // depth units per second toward the rim; negative once turned back
+  double HopTimer;       // seconds until the next hop starts
+  std::int32_t HopDir;   // +1 or -1: the lane step of the hop under way
+  double HopProgress;    // 0 when a hop starts; the hop completes at 1
+  bool Hopping;
+  double FireTimer;      // seconds until the next shot
+};
+
+struct TBullet {
+  bool Active;
+  std::int32_t Lane;
+  double Z;
+  bool Hostile;  // false: the ship's, flying outward; true: an enemy's, flying to the rim
+};
+
+struct TParticle {
+  bool Active;
+  double X, Y;    // canvas pixels
+  double VX, VY;  // pixels per second
+  double Life;    // seconds left
+  TColor Color;
+};

@@ -1,0 +1,123 @@
+#pragma once
+// Windows (forms) and the application object with its idle-driven message loop.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+using TNotifyEvent = std::function<void(TObject* sender)>;
+using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
+using TShiftState = std::uint32_t;  // modifier keys; not interpreted by the game
+using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
+
+constexpr std::uint32_t WM_ERASEBKGND = 0x0014;
+struct TMessage {
+  std::uint32_t Msg = 0;
+  std::intptr_t WParam = 0;
+  std::intptr_t LParam = 0;
+  std::intptr_t Result = 0;
+};
+using TMessageEvent = std::function<void(TMessage& message)>;
+
+enum class TBorderStyle { bsSizeable, bsNone };
+enum class TPosition { poDesigned, poScreenCenter };
+enum class TFormStyle { fsNormal, fsStayOnTop };
+constexpr int mrNone = 0;
+constexpr int mrOk = 1;
+
+// A top-level window. The platform window is created with the form and stays hidden
+// until Show, ShowModal or the application's Run shows it.
+class TForm : public TObject {
+ public:
+  TForm();
+  ~TForm() override;
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+
+  HWND Handle() const;
+
+  // Client area in physical pixels. While minimised, the size it will have when restored.
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetClientSize(int w, int h);
+  void SetColor(TColor c);
+  void SetDoubleBuffered(bool on);
+  void SetPosition(TPosition p);  // poScreenCenter centres the window when first shown
+  void SetCaption(const std::string& caption);
+  std::string Caption() const;
+  void SetBorderStyle(TBorderStyle b);
+  void SetFormStyle(TFormStyle s);
+  void SetKeyPreview(bool on);
+  // The window icon: a 32-bit RGBA picture, w x h pixels, row by row.
+  void SetIcon(const std::uint32_t* rgba, int w, int h);
+
+  void Show();
+  // Asks the window to close (the close box's operation). Closing the application's main
+  // form ends Application.Run; closing a modal form ends its ShowModal.
+  void Close();
+  // Shows the form and runs a nested message loop until ModalResult becomes non-zero or
+  // the form is closed; hides it again and returns the modal result.
+  int ShowModal();
+  int ModalResult() const { return modalResult_; }
+  void SetModalResult(int r) { modalResult_ = r; }
+
+  // Fire the create and destroy events; the application calls these around a form's life.
+  void DoCreate();
+  void DoDestroy();
+
+  TNotifyEvent OnCreate, OnDestroy, OnPaint, OnResize, OnClick, OnClose;
+  TKeyEvent OnKeyDown;
+  TMessageEvent OnEraseBkgnd;  // WM_ERASEBKGND; a Result of 1 means the form erased itself
+
+  struct Impl;
+  Impl* impl() const { return impl_.get(); }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  int modalResult_ = mrNone;
+};
+
+class TApplication : public TObject {
+ public:
+  // Starts the platform's video and event services. When no display can be opened it
+  // prints one line to stderr and ends the process with status 1.
+  void Initialize();
+  bool MainFormOnTaskBar = false;
+  TIdleEvent OnIdle;
+
+  // Constructs a form of type T into ref, runs its create event, and keeps ownership; the
+  // first form created becomes the main form.
+  template <class T>
+  void CreateForm(T*& ref) {
+    auto form = std::make_unique<T>();
+    ref = form.get();
+    Adopt(std::move(form));
+    ref->DoCreate();
+  }
+
+  // Shows the main form and runs the message loop: one pending event per pass; when the
+  // queue is empty it calls OnIdle, and loops at once if Done stayed false, else waits
+  // for the next event. Returns when the main form has closed or Terminate was called,
+  // after destroying the forms (their destroy events run, newest first).
+  void Run();
+  void Terminate();
+  bool Terminated() const { return terminated_; }
+  // Handles every pending event without waiting (used by modal loops and tests).
+  void ProcessMessages();
+  // Handles one event, waiting for it when wait is true; false when none was handled.
+  bool HandleMessage(bool wait);
+
+  TForm* MainForm() const { return forms_.empty() ? nullptr : forms_.front().get(); }
+  // Runs the destroy events of all forms and frees them (Run does this on its way out).
+  void DestroyForms();
+
+ private:
+  void Adopt(std::unique_ptr<TForm> form);
+  std::vector<std::unique_ptr<TForm>> forms_;
+  bool terminated_ = false;
+};
+
+extern TApplication Application;

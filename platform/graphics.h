@@ -1,0 +1,93 @@
+#pragma once
+// Bitmaps and their canvas: the drawing surface of every frame.
+//
+// Line semantics follow the desktop graphics interface the game was designed on:
+// a pen of width 1 draws a one-pixel line without its last pixel; a wider pen draws a
+// solid stroke of that width with round caps. Everything is clipped to the bitmap: a
+// pixel outside it is ignored, and coordinates far outside cost nothing.
+#include <cstdint>
+#include <vector>
+
+#include "platform/types.h"
+
+class TBitmap;
+
+struct TPen {
+  TColor Color = clBlack;
+  int Width = 1;
+};
+
+struct TBrush {
+  TColor Color = clWhite;
+};
+
+enum TStretchMode { COLORONCOLOR = 3 };
+
+class TCanvas {
+ public:
+  TPen Pen;
+  TBrush Brush;
+
+  // Moves the pen to (x, y) without drawing.
+  void MoveTo(int x, int y);
+  // Draws from the pen position to (x, y) with the pen, then moves the pen there.
+  void LineTo(int x, int y);
+  // Fills the rectangle (exclusive right and bottom) with the brush colour.
+  void FillRect(const TRect& r);
+  // Single pixels; reading outside the bitmap gives black, writing there does nothing.
+  void SetPixel(int x, int y, TColor c);
+  TColor GetPixel(int x, int y) const;
+  // Only nearest-pixel stretching exists; kept so callers can state the mode they need.
+  void SetStretchBltMode(TStretchMode mode) { mode_ = mode; }
+  // Nearest-pixel stretch of the whole of src into dest, repeating or dropping whole rows
+  // and columns and never blending. Parts of dest outside this bitmap are clipped.
+  void StretchDraw(const TRect& dest, const TBitmap& src);
+
+  int PenX() const { return penX_; }
+  int PenY() const { return penY_; }
+
+ private:
+  friend class TBitmap;
+  explicit TCanvas(TBitmap& owner) : bmp_(owner) {}
+  TBitmap& bmp_;
+  int penX_ = 0, penY_ = 0;
+  TStretchMode mode_ = COLORONCOLOR;
+  // Reused across stretches of the same geometry, so a steady frame allocates nothing.
+  std::vector<std::uint32_t> colMap_;
+};
+
+// A 24-bit colour bitmap. Each pixel is held in a 32-bit word as 0x00RRGGBB (the byte
+// order the display takes without conversion); the top byte is always 0.
+class TBitmap {
+ public:
+  TBitmap();
+  TBitmap(const TBitmap&) = delete;
+  TBitmap& operator=(const TBitmap&) = delete;
+
+  // Resizes to w x h (negative sizes count as 0); the content is undefined afterwards.
+  // Allocates only when the bitmap grows beyond any size it has had.
+  void SetSize(int w, int h);
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  TCanvas& Canvas() { return canvas_; }
+  const TCanvas& Canvas() const { return canvas_; }
+
+  // Row y of the pixels (Width() words); y must lie within the bitmap.
+  std::uint32_t* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  const std::uint32_t* ScanLine(int y) const {
+    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+  }
+
+  // Conversions between TColor (0x00BBGGRR) and the stored word (0x00RRGGBB).
+  static constexpr std::uint32_t ToPixel(TColor c) {
+    return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  }
+  static constexpr TColor FromPixel(std::uint32_t p) {
+    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+  }
+
+ private:
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint32_t> pixels_;
+  TCanvas canvas_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Keyboard state by virtual-key code, and the keyboard focus.
+#include <cstdint>
+
+#include "platform/types.h"
+
+constexpr int VK_RETURN = 0x0D;
+constexpr int VK_SHIFT = 0x10;
+constexpr int VK_ESCAPE = 0x1B;
+constexpr int VK_SPACE = 0x20;
+constexpr int VK_LEFT = 0x25;
+constexpr int VK_UP = 0x26;
+constexpr int VK_RIGHT = 0x27;
+constexpr int VK_DOWN = 0x28;
+// Letters use their upper-case ASCII codes ('A' = 0x41 ... 'Z' = 0x5A).
+
+// State of a key at the moment of the call: the most significant bit (0x8000) is set
+// while the key is down. Letters are resolved through the active keyboard layout, so 'Z'
+// is the key that types z, wherever it sits. Other bits are 0.
+std::int16_t GetAsyncKeyState(int vk);
+
+// The window that has the keyboard focus, or 0 when none of ours has it.
+HWND GetFocus();
+
+namespace platform_testing {
+// Test seam: while overrides are on, GetAsyncKeyState and GetFocus report only what the
+// test set here, not the real keyboard.
+void SetKeyOverride(bool on);
+void SetKeyDown(int vk, bool down);
+void ClearKeys();
+void SetFocusWindow(HWND window);
+}  // namespace platform_testing

@@ -1,0 +1,10 @@
+#pragma once
+// The high-resolution performance counter and the thread sleep.
+#include <cstdint>
+
+// Current reading of a monotonic counter, in ticks; never goes backwards.
+bool QueryPerformanceCounter(std::int64_t* count);
+// Ticks per second of the counter above; constant for the life of the process.
+bool QueryPerformanceFrequency(std::int64_t* frequency);
+// Gives up the processor for at least the given number of milliseconds.
+void Sleep(std::uint32_t milliseconds);

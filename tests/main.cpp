@@ -1,0 +1,14 @@
+// Test entry: the real SDL platform on its dummy video and audio drivers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/forms.h"
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Application.Initialize();
+  return RUN_ALL_TESTS();
+}
