@@ -29,3 +29,12 @@ void TApplication::ProcessMessages() {}
 bool TApplication::HandleMessage(bool) { return false; }
 void TApplication::DestroyForms() {}
 void TApplication::Adopt(std::unique_ptr<TForm> f) { forms_.push_back(std::move(f)); }
+TControl::TControl(TForm* p) : parent_(p) { p->controls_.push_back(this); }
+TControl::~TControl() { std::erase(parent_->controls_, this); }
+void TControl::Invalidate() {}
+void TForm::Repaint() {}
+struct TTimer::Impl {};
+TTimer::TTimer() {}
+TTimer::~TTimer() {}
+void TTimer::SetInterval(std::uint32_t ms) { interval_ = ms; }
+void TTimer::SetEnabled(bool on) { enabled_ = on; }

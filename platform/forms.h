@@ -28,6 +28,58 @@ enum class TFormStyle { fsNormal, fsStayOnTop };
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
 
+class TForm;
+class TBitmap;
+
+// A control drawn inside a form's client area (a picture, a text label). It registers
+// with its parent form when constructed and leaves it when destroyed; the form paints its
+// controls in creation order after erasing its background, and sends a click inside a
+// control's bounds to the topmost such control, else to the form itself.
+class TControl : public TObject {
+ public:
+  explicit TControl(TForm* parent);
+  ~TControl() override;
+  TControl(const TControl&) = delete;
+  TControl& operator=(const TControl&) = delete;
+
+  TForm* Parent() const { return parent_; }
+  TRect BoundsRect;  // in client pixels of the parent
+  bool Visible = true;
+  TNotifyEvent OnClick;
+  // Draws the control onto the parent's client surface (client coordinates).
+  virtual void Paint(TBitmap& surface) = 0;
+  // Asks the parent to repaint.
+  void Invalidate();
+
+ private:
+  TForm* parent_;
+};
+
+// A timer whose events arrive on the main thread through the message loop.
+class TTimer : public TObject {
+ public:
+  TTimer();
+  ~TTimer() override;  // stops it; no event arrives after destruction
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+
+  // Interval in milliseconds; 0 means the timer never fires.
+  void SetInterval(std::uint32_t ms);
+  std::uint32_t Interval() const { return interval_; }
+  // Enabling (re)starts the count from now; disabling stops it, and an event already
+  // queued but not yet delivered is dropped.
+  void SetEnabled(bool on);
+  bool Enabled() const { return enabled_; }
+  TNotifyEvent OnTimer;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+  std::uint32_t interval_ = 1000;
+  bool enabled_ = false;
+};
+
 // A top-level window. The platform window is created with the form and stays hidden
 // until Show, ShowModal or the application's Run shows it.
 class TForm : public TObject {
@@ -72,11 +124,19 @@ class TForm : public TObject {
   TKeyEvent OnKeyDown;
   TMessageEvent OnEraseBkgnd;  // WM_ERASEBKGND; a Result of 1 means the form erased itself
 
+  // Controls placed on the form, in creation order (maintained by TControl).
+  const std::vector<TControl*>& Controls() const { return controls_; }
+  // Repaints the form: erase (unless the erase handler reports it did it itself), the
+  // controls, then the paint event.
+  void Repaint();
+
   struct Impl;
   Impl* impl() const { return impl_.get(); }
 
  private:
+  friend class TControl;
   std::unique_ptr<Impl> impl_;
+  std::vector<TControl*> controls_;
   int modalResult_ = mrNone;
 };
 
