@@ -1,0 +1,133 @@
+# Shared helpers for the end-to-end tests: a private Xvfb, the real program started in
+# it, focus, keys through XTEST, screenshots and pixel probes.
+# Source it from a test script: . "$(dirname "$0")/lib.sh"
+set -euo pipefail
+
+E2E_EXE=${1:?usage: test_x.sh path/to/kalvern}
+E2E_NAME=$(basename "$0" .sh)
+E2E_OUT=${KALVERN_BUILD_DIR:-/tmp}/e2e-out/$E2E_NAME
+mkdir -p "$E2E_OUT"
+E2E_XVFB_PID=""
+E2E_GAME_PID=""
+
+e2e_log() { echo "[$E2E_NAME] $*" >&2; }
+e2e_fail() { echo "[$E2E_NAME] FAIL: $*" >&2; exit 1; }
+
+e2e_cleanup() {
+  [ -n "$E2E_GAME_PID" ] && kill "$E2E_GAME_PID" 2>/dev/null || true
+  [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null || true
+  wait 2>/dev/null || true
+}
+trap e2e_cleanup EXIT
+
+# Starts Xvfb on a free display, larger than any window the tests make; exports DISPLAY.
+e2e_start_xvfb() {
+  local w=${1:-2560} h=${2:-1600} n
+  for n in $(seq 100 199); do
+    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
+    Xvfb ":$n" -screen 0 "${w}x${h}x24" -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
+    E2E_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do
+      if xdpyinfo >/dev/null 2>&1; then return 0; fi
+      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$E2E_XVFB_PID" 2>/dev/null || true
+  done
+  e2e_fail "no Xvfb could be started"
+}
+
+# Waits up to $2 seconds for a window whose name matches $1 to be mapped; prints its id.
+e2e_wait_window() {
+  local name=$1 secs=${2:-10} i id
+  for i in $(seq 1 $((secs * 20))); do
+    id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Starts the program (extra environment as arguments: VAR=value ...) and waits for the
+# main window; SDL's first connection to a fresh server now and then fails, so a start
+# that shows no window is retried once. Prints the main window's id.
+e2e_start_game() {
+  local attempt id
+  for attempt in 1 2; do
+    env "$@" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
+    E2E_GAME_PID=$!
+    if id=$(e2e_wait_window '^KALVERN \(v0\.5\.5\)$' 15); then echo "$id"; return 0; fi
+    kill "$E2E_GAME_PID" 2>/dev/null || true
+    wait "$E2E_GAME_PID" 2>/dev/null || true
+    E2E_GAME_PID=""
+  done
+  cat "$E2E_OUT/game.err" >&2 || true
+  e2e_fail "the main window did not appear"
+}
+
+# Starts the program without waiting for any window (for splash tests).
+e2e_launch() {
+  env "$@" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
+  E2E_GAME_PID=$!
+}
+
+# Skips the splash if one is up (Enter closes it), then waits for the main window.
+e2e_main_window() {
+  local id
+  if id=$(e2e_wait_window '^KALVERN \(v0\.5\.5\)$' 1); then echo "$id"; return 0; fi
+  local splash
+  if splash=$(xdotool search --onlyvisible --name '' 2>/dev/null | head -n 1); then
+    xdotool windowfocus "$splash" 2>/dev/null || true
+    xdotool key Return 2>/dev/null || true
+  fi
+  e2e_wait_window '^KALVERN \(v0\.5\.5\)$' 15
+}
+
+e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+
+# Key presses go through XTEST (no --window), as a real keyboard would.
+e2e_key() { xdotool key "$@"; }
+e2e_keydown() { xdotool keydown "$@"; }
+e2e_keyup() { xdotool keyup "$@"; }
+
+# Client-area geometry of a window: sets WX WY WW WH.
+e2e_geometry() {
+  eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^X=/WX=/p;s/^Y=/WY=/p;s/^WIDTH=/WW=/p;s/^HEIGHT=/WH=/p')"
+}
+
+# Screenshot of the whole screen into $1 (PNG).
+e2e_shot() { xwd -root -silent | convert xwd:- "$1"; }
+
+# Colour of pixel (x, y) of a PNG as "r g b".
+e2e_pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)] %[fx:int(255*p{$2,$3}.g)] %[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# True when pixel (x, y) of PNG $1 is within tolerance $7 (default 8) of colour r g b.
+# Usage: e2e_pixel_near shot.png x y r g b [tol]
+e2e_pixel_near() {
+  local r g b tol=${7:-8}
+  read -r r g b <<<"$(e2e_pixel "$1" "$2" "$3")"
+  local d
+  for d in $((r - $4)) $((g - $5)) $((b - $6)); do
+    [ "${d#-}" -le "$tol" ] || { e2e_log "pixel ($2,$3) is $r $g $b, want $4 $5 $6"; return 1; }
+  done
+}
+
+# Waits for the game process to exit within $1 seconds; prints its status.
+e2e_wait_exit() {
+  local secs=${1:-5} i
+  for i in $(seq 1 $((secs * 20))); do
+    if ! kill -0 "$E2E_GAME_PID" 2>/dev/null; then
+      local rc=0
+      wait "$E2E_GAME_PID" || rc=$?
+      E2E_GAME_PID=""
+      echo "$rc"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
