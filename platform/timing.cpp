@@ -4,8 +4,13 @@
 #include <chrono>
 #include <thread>
 
+namespace {
+bool g_frozen = false;
+std::int64_t g_frozenReading = 0;
+}  // namespace
+
 bool QueryPerformanceCounter(std::int64_t* count) {
-  *count = std::chrono::steady_clock::now().time_since_epoch().count();
+  *count = g_frozen ? g_frozenReading : std::chrono::steady_clock::now().time_since_epoch().count();
   return true;
 }
 
@@ -18,3 +23,10 @@ bool QueryPerformanceFrequency(std::int64_t* frequency) {
 void Sleep(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+namespace platform_testing {
+void FreezeCounter(bool frozen, std::int64_t reading) {
+  g_frozen = frozen;
+  g_frozenReading = reading;
+}
+}  // namespace platform_testing

@@ -8,3 +8,8 @@ bool QueryPerformanceCounter(std::int64_t* count);
 bool QueryPerformanceFrequency(std::int64_t* frequency);
 // Gives up the processor for at least the given number of milliseconds.
 void Sleep(std::uint32_t milliseconds);
+
+namespace platform_testing {
+// Test seam: while frozen, QueryPerformanceCounter reports the given reading.
+void FreezeCounter(bool frozen, std::int64_t reading = 0);
+}  // namespace platform_testing
