@@ -131,3 +131,42 @@ e2e_wait_exit() {
   done
   return 1
 }
+
+# True when some pixel within radius $7 (default 1) of (x, y) in PNG $1 is within
+# tolerance $8 (default 24) of colour r g b. Lines may land a pixel either side of the
+# ideal position, so line probes look at a small neighbourhood.
+# Usage: e2e_colour_near shot.png x y r g b [radius] [tol]
+e2e_colour_near() {
+  local f=$1 x=$2 y=$3 r=$4 g=$5 b=$6 rad=${7:-1} tol=${8:-24}
+  local size=$((2 * rad + 1))
+  convert "$f" -crop "${size}x${size}+$((x - rad))+$((y - rad))" +repage -depth 8 txt:- |
+    awk -v r="$r" -v g="$g" -v b="$b" -v t="$tol" -F'[(),]' '
+      NR > 1 { dr = $2 - r; dg = $3 - g; db = $4 - b
+               if (dr < 0) dr = -dr; if (dg < 0) dg = -dg; if (db < 0) db = -db
+               if (dr <= t && dg <= t && db <= t) found = 1 }
+      END { exit found ? 0 : 1 }'
+}
+
+# Canvas position of a tube point, from the same formulas the game uses: prints "x y"
+# rounded to whole pixels, for the window client at (ox, oy) with the given scale.
+# Usage: e2e_tube_point shape index z [ox oy scale]; shape 0 is the ellipse of level 1,
+# "lane" variants average two rim points.
+e2e_tube_point() {
+  awk -v s="$1" -v i="$2" -v z="$3" -v ox="${4:-0}" -v oy="${5:-0}" -v sc="${6:-1}" '
+    function pt(k,   a, pi, t) {
+      pi = atan2(0, -1); a = k * 2 * pi / 16 + pi / 2
+      if (s == 0) { PX = cos(a); PY = 0.88 * sin(a) }
+      else if (s == 1) { t = (k % 16) / 4
+        if (t < 1) { PX = 1.7 * t - 0.85; PY = 0.82 }
+        else if (t < 2) { PX = 0.85; PY = 0.82 - 1.64 * (t - 1) }
+        else if (t < 3) { PX = 0.85 - 1.7 * (t - 2); PY = -0.82 }
+        else { PX = -0.85; PY = 1.64 * (t - 3) - 0.82 } }
+    }
+    BEGIN {
+      f = 1 / (5.2 * z + 1)
+      if (i ~ /^lane/) { k = substr(i, 5) + 0; pt(k % 16); x1 = PX; y1 = PY; pt((k + 1) % 16)
+                         X = (x1 + PX) / 2; Y = (y1 + PY) / 2 }
+      else { pt((i + 16) % 16); X = PX; Y = PY }
+      cx = 512 + X * 315 * f; cy = 419 + Y * 315 * f
+      printf "%d %d\n", ox + cx * sc + 0.5, oy + cy * sc + 0.5 }'
+}

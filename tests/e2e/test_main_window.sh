@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The main window as a new player meets it: title screen, a new game, resizing, Esc.
+. "$(dirname "$0")/lib.sh"
+
+e2e_start_xvfb 2560 1600
+win=$(e2e_start_game)
+e2e_focus "$win"
+e2e_geometry "$win"
+e2e_log "window $win at $WX,$WY size ${WW}x$WH"
+[ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "client is ${WW}x$WH, want 1024x768"
+[ "$WX" -eq 768 ] && [ "$WY" -eq 416 ] || e2e_fail "window at $WX,$WY, not centred (768,416)"
+
+# Title screen: the blue web of level 1 and a spike along the whole of every lane.
+sleep 2
+shot=$E2E_OUT/title.png
+e2e_shot "$shot"
+for lane in 0 4 8 12; do
+  read -r x y <<<"$(e2e_tube_point 0 "lane$lane" 0.5 "$WX" "$WY")"
+  e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no spike in lane $lane at $x,$y"
+done
+for i in 2 6 10 14; do
+  read -r x1 y1 <<<"$(e2e_tube_point 0 "$i" 0 "$WX" "$WY")"
+  read -r x2 y2 <<<"$(e2e_tube_point 0 "$i" 0.3 "$WX" "$WY")"
+  e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
+    e2e_fail "radial line $i is not blue"
+done
+
+# Enter starts a game: the spikes vanish, the ship's lane is marked pale yellow and the
+# ship itself is drawn once its blinking is over.
+e2e_key Return
+sleep 1.6
+shot=$E2E_OUT/play.png
+e2e_shot "$shot"
+read -r x y <<<"$(e2e_tube_point 0 lane4 0.5 "$WX" "$WY")"
+e2e_colour_near "$shot" "$x" "$y" 80 255 110 2 && e2e_fail "a spike is still drawn after Enter"
+for i in 8 9; do
+  read -r x1 y1 <<<"$(e2e_tube_point 0 "$i" 0.5 "$WX" "$WY")"
+  read -r x2 y2 <<<"$(e2e_tube_point 0 "$i" 0.7 "$WX" "$WY")"
+  e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 255 240 120 2 ||
+    e2e_fail "radial line $i of the ship's lane is not marked"
+done
+read -r ax ay <<<"$(e2e_tube_point 0 8 0 "$WX" "$WY")"
+read -r tx ty <<<"$(e2e_tube_point 0 lane8 0.08 "$WX" "$WY")"
+e2e_colour_near "$shot" $(((ax + tx) / 2)) $(((ay + ty) / 2)) 255 240 60 2 ||
+  e2e_fail "no ship in lane 8"
+
+# Resizing keeps the picture uniform with black bars: at 2048 x 768 the frame sits
+# 512 pixels in, at 512 x 384 it is drawn at half size.
+xdotool windowsize "$win" 2048 768
+sleep 0.5
+shot=$E2E_OUT/wide.png
+e2e_shot "$shot"
+e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || e2e_fail "left bar is not black"
+e2e_pixel_near "$shot" $((WX + 1900)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
+read -r x1 y1 <<<"$(e2e_tube_point 0 2 0 $((WX + 512)) "$WY")"
+read -r x2 y2 <<<"$(e2e_tube_point 0 2 0.3 $((WX + 512)) "$WY")"
+e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
+  e2e_fail "the web is not centred in the wide window"
+xdotool windowsize "$win" 512 384
+sleep 0.5
+shot=$E2E_OUT/small.png
+e2e_shot "$shot"
+read -r x1 y1 <<<"$(e2e_tube_point 0 2 0 "$WX" "$WY" 0.5)"
+read -r x2 y2 <<<"$(e2e_tube_point 0 2 0.3 "$WX" "$WY" 0.5)"
+e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
+  e2e_fail "the web is not drawn at half size"
+
+# Esc ends the program with status 0 within a second.
+e2e_focus "$win"
+e2e_key Escape
+rc=$(e2e_wait_exit 1) || e2e_fail "still running a second after Esc"
+[ "$rc" -eq 0 ] || e2e_fail "exit status $rc after Esc"
+e2e_log "ok"

@@ -1,0 +1,109 @@
+// A frame allocates nothing: a counting operator new around many frames of play.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "platform/timing.h"
+#include "tests/fixture.h"
+
+namespace {
+// Only the counting thread's allocations count: the audio device's thread belongs to the
+// platform and is checked by its own tests.
+thread_local bool t_counting = false;
+std::atomic<long> g_allocations{0};
+
+void* CountedAlloc(std::size_t n) {
+  if (t_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return CountedAlloc(n); }
+void* operator new[](std::size_t n) { return CountedAlloc(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+class Allocation : public FormFixture {
+ protected:
+  Allocation() {
+    platform_testing::SetKeyOverride(true);
+    platform_testing::SetFocusWindow(Handle());
+  }
+  ~Allocation() override { platform_testing::FreezeCounter(false); }
+
+  // One frame through the real frame driver, 1/60 s after the previous one.
+  void Frame() {
+    platform_testing::FreezeCounter(true, FLastTick + FFreq / 60);
+    bool done = true;
+    AppIdle(nullptr, done);
+  }
+
+  // Fills every pool so the frame does its largest amount of work.
+  void FillPools() {
+    for (int i = 0; i < MaxEnemies; ++i) {
+      SpawnEnemy(static_cast<TEnemyKind>(i % 4), i % LaneCount, 0.2 + 0.025 * i);
+    }
+    for (int i = 0; i < MaxBullets; ++i) {
+      FBullets[i] = TBullet{true, i % LaneCount, 0.1 + 0.02 * i, i >= 8};
+    }
+    for (int i = 0; i < 4; ++i) SpawnExplosion(35, 0x3CE6FF, 300 + 100 * i, 400);
+    for (int k = 0; k < LaneCount; ++k) FSpikes[k] = 0.3 + 0.04 * k;
+  }
+
+  long CountFrames(int frames, std::uint32_t seed) {
+    RandSeed(seed);
+    g_allocations = 0;
+    t_counting = true;
+    for (int i = 0; i < frames; ++i) {
+      // Random keys, including the sweepcharge and fire, change what the frame does.
+      const int r = Random(16);
+      platform_testing::SetKeyDown(VK_LEFT, (r & 1) != 0);
+      platform_testing::SetKeyDown(VK_RIGHT, (r & 2) != 0);
+      platform_testing::SetKeyDown(VK_SPACE, (r & 4) != 0);
+      platform_testing::SetKeyDown(VK_SHIFT, (r & 8) != 0 && i % 50 == 0);
+      if (i % 97 == 0) FillPools();
+      Frame();
+    }
+    t_counting = false;
+    return g_allocations.load();
+  }
+};
+
+TEST_F(Allocation, FramesOfPlayAllocateNothing) {
+  platform_testing::SetKeyDown(VK_RETURN, true);
+  Frame();  // starts a game; the first frames size the staging image
+  platform_testing::SetKeyDown(VK_RETURN, false);
+  Frame();
+  EXPECT_EQ(CountFrames(600, 1), 0);
+}
+
+TEST_F(Allocation, WarpAndLevelChangeAllocateNothing) {
+  StartNewGame();
+  Frame();
+  long total = 0;
+  for (int level = 1; level <= 7; ++level) {
+    FEnemiesToSpawn = 0;
+    for (TEnemy& e : FEnemies) e.Active = false;
+    total += CountFrames(120, 100 + level);  // the warp takes about 1.2 s of game time
+  }
+  EXPECT_EQ(total, 0);
+  EXPECT_GT(FLevel, 1) << "the warp must actually have run";
+}
+
+TEST_F(Allocation, TitleAndGameOverScreensAllocateNothing) {
+  Frame();
+  EXPECT_EQ(CountFrames(100, 7), 0);  // title, keys held but Enter up
+  StartNewGame();
+  FLives = 0;
+  FPlayerAlive = false;
+  Frame();
+  ASSERT_TRUE(FGameOver);
+  EXPECT_EQ(CountFrames(100, 8), 0);
+}
+
+}  // namespace

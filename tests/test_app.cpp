@@ -1,0 +1,271 @@
+// The main window's frame loop, keyboard polling and presentation.
+#include <cmath>
+#include <limits>
+
+#include "platform/timing.h"
+#include "tests/fixture.h"
+
+namespace {
+
+class FrameLoop : public FormFixture {
+ protected:
+  ~FrameLoop() override { platform_testing::FreezeCounter(false); }
+
+  // Runs one frame whose counter reading is `ticks` after the previous one.
+  bool FrameAfter(std::int64_t ticks) {
+    platform_testing::FreezeCounter(true, FLastTick + ticks);
+    bool done = true;
+    AppIdle(nullptr, done);
+    return done;
+  }
+};
+
+struct ClampCase {
+  const char* name;
+  double seconds;  // measured time between the frames
+  double advance;  // expected advance of the game clock
+};
+
+TEST_F(FrameLoop, ClampsTheMeasuredStep) {
+  const ClampCase cases[] = {
+      {"ordinary frame", 0.016, 0.016},
+      {"exactly the limit", 0.05, 0.05},
+      {"long stall", 10.0, 0.05},
+      {"machine suspended for a day", 86400.0, 0.05},
+      {"zero", 0.0, 0.0},
+  };
+  for (const ClampCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double before = FGameTime;
+    const std::int64_t ticks = static_cast<std::int64_t>(std::llround(c.seconds * FFreq));
+    const std::int64_t expectedTick = FLastTick + ticks;
+    EXPECT_FALSE(FrameAfter(ticks)) << "the loop must be asked to call again at once";
+    EXPECT_NEAR(FGameTime - before, c.advance, 1e-9);
+    // The unclamped reading is kept, so lost time is not made up by the next frame.
+    EXPECT_EQ(FLastTick, expectedTick);
+  }
+}
+
+TEST_F(FrameLoop, NotANumberStepBecomesTheLimit) {
+  FFreq = 0;  // 0 / 0
+  const double before = FGameTime;
+  FrameAfter(0);
+  EXPECT_DOUBLE_EQ(FGameTime - before, 0.05);
+  FFreq = 0;  // positive / 0 is +inf, also clamped
+  FrameAfter(5);
+  EXPECT_DOUBLE_EQ(FGameTime - before, 0.10);
+}
+
+TEST_F(FrameLoop, ZeroStepStillPollsStepsAndDraws) {
+  platform_testing::SetKeyOverride(true);
+  platform_testing::SetFocusWindow(Handle());
+  platform_testing::SetKeyDown(VK_RETURN, true);
+  FBackBuffer->Canvas().SetPixel(0, 0, 0x123456);
+  FrameAfter(0);
+  EXPECT_FALSE(FAttractMode) << "the poll ran and started a game";
+  EXPECT_EQ(FPlayerLane, 8);
+  EXPECT_NE(FBackBuffer->Canvas().GetPixel(0, 0), 0x123456u) << "the frame was rendered";
+}
+
+TEST_F(FrameLoop, GameClockIsNeverReset) {
+  FrameAfter(FFreq);  // clamped to 0.05
+  FrameAfter(FFreq);
+  const double t = FGameTime;
+  EXPECT_DOUBLE_EQ(t, 0.1);
+  StartNewGame();
+  EXPECT_DOUBLE_EQ(FGameTime, t);
+  FGameOver = true;
+  StartNewGame();
+  EXPECT_DOUBLE_EQ(FGameTime, t);
+}
+
+class Keyboard : public FormFixture {
+ protected:
+  Keyboard() {
+    platform_testing::SetKeyOverride(true);
+    platform_testing::ClearKeys();
+    platform_testing::SetFocusWindow(Handle());
+    OnClose = [this](TObject*) { ++closes; };
+  }
+  int closes = 0;
+};
+
+struct KeyCase {
+  int vk;
+  bool left, right, fire, zap;
+};
+
+TEST_F(Keyboard, EachKeySetsItsFlag) {
+  const KeyCase cases[] = {
+      {VK_LEFT, true, false, false, false},  {'A', true, false, false, false},
+      {VK_RIGHT, false, true, false, false}, {'D', false, true, false, false},
+      {VK_SPACE, false, false, true, false}, {VK_UP, false, false, true, false},
+      {'W', false, false, true, false},      {VK_SHIFT, false, false, false, true},
+      {VK_DOWN, false, false, false, true},  {'Z', false, false, false, true},
+      {'Y', false, false, false, true},      {'S', false, false, false, false},
+      {VK_RETURN, false, false, false, false},
+  };
+  StartNewGame();  // in play, so Enter and Space do not restart
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.vk);
+    platform_testing::ClearKeys();
+    platform_testing::SetKeyDown(c.vk, true);
+    PollInput();
+    EXPECT_EQ(FKeyLeft, c.left);
+    EXPECT_EQ(FKeyRight, c.right);
+    EXPECT_EQ(FKeyFire, c.fire);
+    EXPECT_EQ(FKeyZap, c.zap);
+  }
+}
+
+TEST_F(Keyboard, WithoutFocusNothingIsHeldAndNothingActs) {
+  for (int vk : {VK_LEFT, VK_RIGHT, VK_SPACE, VK_SHIFT, VK_RETURN, VK_ESCAPE}) {
+    platform_testing::SetKeyDown(vk, true);
+  }
+  FKeyLeft = FKeyRight = FKeyFire = FKeyZap = true;
+  FZapLock = true;
+  platform_testing::SetFocusWindow(0);
+  PollInput();
+  EXPECT_FALSE(FKeyLeft || FKeyRight || FKeyFire || FKeyZap);
+  EXPECT_TRUE(FAttractMode) << "Enter and Space must not start a game without focus";
+  EXPECT_EQ(closes, 0) << "Esc must not close without focus";
+  EXPECT_TRUE(FZapLock) << "the poll never touches the sweepcharge lock";
+
+  platform_testing::SetFocusWindow(Handle() + 1);  // another window of ours has it
+  PollInput();
+  EXPECT_EQ(closes, 0);
+  EXPECT_TRUE(FAttractMode);
+}
+
+TEST_F(Keyboard, EscapeClosesAndKeepsThePreviousFlags) {
+  platform_testing::SetKeyDown(VK_LEFT, true);
+  PollInput();
+  ASSERT_TRUE(FKeyLeft);
+  platform_testing::ClearKeys();
+  platform_testing::SetKeyDown(VK_ESCAPE, true);
+  platform_testing::SetKeyDown(VK_RIGHT, true);
+  platform_testing::SetKeyDown(VK_RETURN, true);
+  PollInput();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(FKeyLeft);
+  EXPECT_FALSE(FKeyRight);
+  EXPECT_TRUE(FAttractMode) << "the poll returns before the start test";
+}
+
+TEST_F(Keyboard, EnterOrSpaceStartsFromTitleAndGameOverOnly) {
+  platform_testing::SetKeyDown(VK_SPACE, true);
+  PollInput();
+  EXPECT_FALSE(FAttractMode);
+  EXPECT_FALSE(FGameOver);
+  EXPECT_TRUE(FKeyFire) << "the same poll has already set the fire flag";
+
+  // Still held in play: nothing more happens.
+  FScore = 1234;
+  PollInput();
+  EXPECT_EQ(FScore, 1234);
+
+  // Game over: the held key starts the next game at the next poll.
+  FGameOver = true;
+  FHighScore = 40000;
+  PollInput();
+  EXPECT_FALSE(FGameOver);
+  EXPECT_EQ(FScore, 0);
+  EXPECT_EQ(FHighScore, 40000) << "the high score lasts for the run";
+
+  platform_testing::ClearKeys();
+  platform_testing::SetKeyDown(VK_RETURN, true);
+  FGameOver = true;
+  PollInput();
+  EXPECT_FALSE(FGameOver);
+  EXPECT_FALSE(FKeyFire) << "Enter is not a fire key";
+}
+
+class Presentation : public FormFixture {
+ protected:
+  // Each back-buffer pixel gets its own colour, so the mapping can be checked.
+  void FillPattern() {
+    for (int y = 0; y < VirtualHeight; ++y) {
+      for (int x = 0; x < VirtualWidth; ++x) {
+        FBackBuffer->Canvas().SetPixel(x, y, static_cast<TColor>(((y + 1) << 11) | (x + 1)));
+      }
+    }
+  }
+  TColor Screen(int x, int y) const { return FScreenBuffer->Canvas().GetPixel(x, y); }
+  TColor Back(int x, int y) const { return FBackBuffer->Canvas().GetPixel(x, y); }
+};
+
+struct PresentCase {
+  int cw, ch;
+  TRect dest;
+};
+
+TEST_F(Presentation, ScalesUniformlyWithBlackBars) {
+  const PresentCase cases[] = {
+      {1024, 768, {0, 0, 1024, 768}},   {2048, 768, {512, 0, 1536, 768}},
+      {1024, 1000, {0, 116, 1024, 884}}, {1280, 720, {160, 0, 1120, 720}},
+      {800, 600, {0, 0, 800, 600}},     {1025, 768, {0, 0, 1024, 768}},
+      {1027, 768, {2, 0, 1026, 768}},   {1920, 1080, {240, 0, 1680, 1080}},
+      {333, 97, {102, 0, 231, 97}},
+  };
+  FillPattern();
+  for (const PresentCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.cw << " x " << c.ch);
+    SetClientSize(c.cw, c.ch);
+    ASSERT_EQ(ClientWidth(), c.cw);
+    ASSERT_EQ(ClientHeight(), c.ch);
+    PresentFrame();
+    ASSERT_EQ(FScreenBuffer->Width(), c.cw);
+    ASSERT_EQ(FScreenBuffer->Height(), c.ch);
+    const TRect& d = c.dest;
+    // The corners of the destination carry the corners of the frame.
+    EXPECT_EQ(Screen(d.Left, d.Top), Back(0, 0));
+    EXPECT_EQ(Screen(d.Right - 1, d.Bottom - 1), Back(1023, 767));
+    // Everything outside the destination is black.
+    if (d.Left > 0) EXPECT_EQ(Screen(d.Left - 1, d.Top), clBlack);
+    if (d.Right < c.cw) EXPECT_EQ(Screen(d.Right, d.Bottom - 1), clBlack);
+    if (d.Top > 0) EXPECT_EQ(Screen(d.Left, d.Top - 1), clBlack);
+    if (d.Bottom < c.ch) EXPECT_EQ(Screen(d.Right - 1, d.Bottom), clBlack);
+  }
+}
+
+TEST_F(Presentation, NearestPixelNeverBlends) {
+  FillPattern();
+  SetClientSize(2048, 1536);
+  PresentFrame();
+  for (int y = 0; y < 1536; y += 37) {
+    for (int x = 0; x < 2048; x += 41) {
+      ASSERT_EQ(Screen(x, y), Back(x / 2, y / 2)) << x << "," << y;
+    }
+  }
+}
+
+TEST_F(Presentation, ResizesTheStagingImageOnlyWhenTheClientChanges) {
+  SetClientSize(1280, 720);
+  PresentFrame();
+  const std::uint32_t* rows = FScreenBuffer->ScanLine(0);
+  PresentFrame();
+  EXPECT_EQ(FScreenBuffer->ScanLine(0), rows);
+  SetClientSize(1000, 700);
+  PresentFrame();
+  EXPECT_EQ(FScreenBuffer->Width(), 1000);
+}
+
+TEST_F(Presentation, DoesNothingWithoutItsBitmaps) {
+  std::unique_ptr<TBitmap> screen = std::move(FScreenBuffer);
+  PresentFrame();  // must not fail
+  FormPaint(nullptr);
+  FormResize(nullptr);
+  FScreenBuffer = std::move(screen);
+  std::unique_ptr<TBitmap> back = std::move(FBackBuffer);
+  PresentFrame();
+  EXPECT_EQ(FScreenBuffer->Width(), 0) << "nothing was drawn";
+  FBackBuffer = std::move(back);
+}
+
+TEST_F(Presentation, EraseIsSuppressed) {
+  TMessage m{WM_ERASEBKGND, 0, 0, 0};
+  WMEraseBkgnd(m);
+  EXPECT_EQ(m.Result, 1);
+}
+
+}  // namespace
