@@ -1,5 +1,97 @@
-// STUB: replaced by the tube geometry.
+// The tube: its outline for a level, and the perspective that maps a rim point at a depth
+// onto the virtual canvas. Everything placed in the tube goes through RimPoint.
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+
 #include "app/Unit1.h"
-void TForm1::BuildTube(std::int32_t) {}
-TVec2 TForm1::RimPoint(std::int32_t, double) const { return {}; }
-TVec2 TForm1::LaneCenter(std::int32_t, double) const { return {}; }
+
+namespace {
+struct TWebColors {
+  TColor Glow;
+  TColor Core;
+};
+// Blue, red, yellow, cyan: one pair per six levels, repeating every 24.
+constexpr TWebColors WebColors[4] = {
+    {0xA52D0F, 0xFF8C46},
+    {0x141496, 0x5555FF},
+    {0x0A788C, 0x46EBFF},
+    {0x91870F, 0xFFF55A},
+};
+
+TVec2 SquarePoint(int i) {
+  const double t = (i % 16) / 4.0;
+  if (t < 1) return {1.7 * t - 0.85, 0.82};
+  if (t < 2) return {0.85, 0.82 - 1.64 * (t - 1)};
+  if (t < 3) return {0.85 - 1.7 * (t - 2), -0.82};
+  return {-0.85, 1.64 * (t - 3) - 0.82};
+}
+}  // namespace
+
+void TForm1::BuildTube(std::int32_t level) {
+  FTubeCenterOffset = {0, 35};
+  FTubeScale = 315;
+
+  const int group = ((level - 1) / 6) % 4;
+  // C++ division truncates like the level arithmetic wants; a level below 1 would give a
+  // negative group, which has no colours, so it takes the first pair.
+  const TWebColors& colors = WebColors[group < 0 ? 0 : group];
+  FWebColorGlow = colors.Glow;
+  FWebColorCore = colors.Core;
+
+  const int shape = (level - 1) % 6;
+  FTubeClosed = shape != 3;
+  for (int i = 0; i < RimPointCount; ++i) {
+    const double a = i * 2 * std::numbers::pi / 16 + std::numbers::pi / 2;
+    TVec2& p = FRimPts[i];
+    switch (shape) {
+      case 0:  // ellipse
+        p = {std::cos(a), 0.88 * std::sin(a)};
+        break;
+      case 1:  // square, starting at its bottom-left corner
+        p = SquarePoint(i);
+        break;
+      case 2: {  // four-armed cross, arm tips at points 0, 4, 8 and 12
+        const double h = 0.72 + 0.28 * std::cos(4 * a);
+        p = {h * std::cos(a), 0.9 * h * std::sin(a)};
+        break;
+      }
+      case 3: {  // open V, vertex at point 8
+        const double u = i / 8.0 - 1;
+        p = {1.05 * u, 0.78 - 1.15 * std::abs(u)};
+        break;
+      }
+      case 4: {  // eight-pointed star, tips at the even points
+        const double r = (i % 2 == 0) ? 0.98 : 0.64;
+        p = {r * std::cos(a), 0.9 * r * std::sin(a)};
+        break;
+      }
+      default: {  // oval pinched at the sides
+        const double h = 0.52 + 0.48 * std::abs(std::sin(a));
+        p = {1.15 * h * std::cos(a), 0.85 * h * std::sin(a)};
+        break;
+      }
+    }
+  }
+}
+
+TVec2 TForm1::RimPoint(std::int32_t index, double z) const {
+  // A closed tube wraps (point 16 is point 0); the open one stops at its two ends.
+  if (FTubeClosed) {
+    index = ((index % 16) + 16) % 16;
+  } else if (index < 0) {
+    index = 0;
+  } else if (index > 16) {
+    index = 16;
+  }
+  const double f = 1 / (5.2 * z + 1);
+  const TVec2& p = FRimPts[index];
+  return {(512 + FTubeCenterOffset.X) + p.X * FTubeScale * f,
+          (384 + FTubeCenterOffset.Y) + p.Y * FTubeScale * f};
+}
+
+TVec2 TForm1::LaneCenter(std::int32_t lane, double z) const {
+  const TVec2 p = RimPoint(lane, z);
+  const TVec2 q = RimPoint(lane + 1, z);
+  return {(p.X + q.X) * 0.5, (p.Y + q.Y) * 0.5};
+}
