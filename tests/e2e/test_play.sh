@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# A scripted minute of play: fire held, moving, sweepcharges. The program must stay up,
+# keep presenting new frames and exit cleanly on Esc.
+. "$(dirname "$0")/lib.sh"
+
+e2e_start_xvfb 2560 1600
+win=$(e2e_start_game)
+e2e_focus "$win"
+e2e_geometry "$win"
+e2e_key Return
+sleep 0.3
+e2e_keydown space
+prev=""
+for second in $(seq 1 60); do
+  case $((second % 6)) in
+    0) e2e_keydown Left; sleep 0.4; e2e_keyup Left; sleep 0.6 ;;
+    3) e2e_keydown Right; sleep 0.3; e2e_keyup Right; sleep 0.7 ;;
+    *) sleep 1 ;;
+  esac
+  if [ $((second % 15)) -eq 7 ]; then e2e_key z; fi
+  kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game died after $second s"
+  if [ $((second % 10)) -eq 0 ]; then
+    shot=$E2E_OUT/play-$second.png
+    e2e_shot "$shot"
+    sum=$(convert "$shot" -crop "${WW}x${WH}+$WX+$WY" +repage rgb:- | md5sum | cut -d' ' -f1)
+    [ "$sum" != "$prev" ] || e2e_fail "the picture did not change in 10 s"
+    prev=$sum
+  fi
+done
+e2e_keyup space
+e2e_key Escape
+rc=$(e2e_wait_exit 2) || e2e_fail "still running after Esc"
+[ "$rc" -eq 0 ] || e2e_fail "exit status $rc"
+grep -qi 'error\|sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
+e2e_log "ok"
