@@ -1,0 +1,66 @@
+#pragma once
+// A game in progress with pools that a test fills by hand, plus readers for the sound cues.
+#include "platform/lock.h"
+#include "tests/fixture.h"
+
+class GameFixture : public FormFixture {
+ protected:
+  // A fresh game on level `level`, with a ship that can be hit and a wave that waits.
+  void Play(std::int32_t level = 1) {
+    StartNewGame();
+    FLevel = level;
+    StartLevel(level);
+    FInvulnTimer = 0;
+    FSpawnTimer = 1e9;
+    SilenceVoices();
+  }
+
+  // An enemy that neither hops nor fires unless the test says so.
+  TEnemy& PutEnemy(int slot, TEnemyKind kind, std::int32_t lane, double z, double speed = 0) {
+    TEnemy& e = FEnemies[slot];
+    e = TEnemy{};
+    e.Active = true;
+    e.Kind = kind;
+    e.Lane = lane;
+    e.Z = z;
+    e.Speed = speed;
+    e.HopTimer = 1e9;
+    e.HopDir = 1;
+    e.FireTimer = 1e9;
+    return e;
+  }
+
+  TBullet& PutShot(int slot, std::int32_t lane, double z, bool hostile) {
+    TBullet& b = FBullets[slot];
+    b = TBullet{true, lane, z, hostile};
+    return b;
+  }
+
+  int ActiveEnemies() const {
+    int n = 0;
+    for (const TEnemy& e : FEnemies) n += e.Active;
+    return n;
+  }
+  int ActiveShots(bool hostile) const {
+    int n = 0;
+    for (const TBullet& b : FBullets) n += b.Active && b.Hostile == hostile;
+    return n;
+  }
+  int ActiveParticles() const {
+    int n = 0;
+    for (const TParticle& p : FParticles) n += p.Active;
+    return n;
+  }
+
+  // The synthesiser may be running and only ever lowers an envelope, so a cue shows as an
+  // envelope above 0 after the test started from silence.
+  void SilenceVoices() {
+    TCriticalSectionGuard lock(FAudioLock);
+    FLaserEnv = FEnemyLaserEnv = FExplosionEnv = FZapEnv = FStepEnv = FWarpEnv = 0;
+    FStepFreq = 0;
+  }
+  double Voice(const double& field) {
+    TCriticalSectionGuard lock(FAudioLock);
+    return field;
+  }
+};
