@@ -39,11 +39,13 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   FGameOver = true;
   FLevel = 1;
   BuildTube(1);
+  InitAudio();
   Application.OnIdle = [this](TObject* s, bool& done) { AppIdle(s, done); };
 }
 
 void TForm1::FormDestroy(TObject* /*Sender*/) {
   Application.OnIdle = nullptr;
+  DoneAudio();
   // The owned bitmaps are released by clearing the field first, then freeing the object.
   std::unique_ptr<TBitmap> screen = std::move(FScreenBuffer);
   screen.reset();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include "game/records.h"
@@ -159,6 +160,9 @@ class TForm1 : public TForm {
   WAVEHDR FWaveHeaders[AudioBufferCount] = {};
   alignas(16) char FWaveBuffers[AudioBufferCount][AudioBufferBytes] = {};
   TRTLCriticalSection FAudioLock;
+  // Held by WaveOutProc from its test of FWaveOut to its requeue, and by DoneAudio while
+  // it clears FWaveOut, so that no buffer is requeued once DoneAudio has gone past it.
+  std::mutex FWaveOutGate;
 
   void InitAudio();
   void DoneAudio();

@@ -8,6 +8,12 @@ using MMRESULT = std::uint32_t;
 constexpr MMRESULT MMSYSERR_NOERROR = 0;
 constexpr MMRESULT MMSYSERR_ERROR = 1;
 constexpr MMRESULT MMSYSERR_BADDEVICEID = 2;
+constexpr MMRESULT MMSYSERR_INVALHANDLE = 5;
+constexpr MMRESULT MMSYSERR_NODRIVER = 6;
+constexpr MMRESULT MMSYSERR_INVALPARAM = 11;
+constexpr MMRESULT WAVERR_BADFORMAT = 32;
+constexpr MMRESULT WAVERR_STILLPLAYING = 33;
+constexpr MMRESULT WAVERR_UNPREPARED = 34;
 constexpr std::uint32_t WAVE_MAPPER = 0xFFFFFFFFu;
 constexpr std::uint32_t CALLBACK_FUNCTION = 0x00030000u;
 constexpr std::uint32_t MM_WOM_OPEN = 0x3BB;
@@ -42,3 +48,41 @@ struct WAVEHDR {
 // The device callback: device, message, instance value, first and second parameter.
 using TWaveOutProc = void (*)(HWAVEOUT, std::uint32_t, std::uintptr_t, std::uintptr_t,
                               std::uintptr_t);
+
+// Opens the default output device (WAVE_MAPPER) for the given PCM format (mono or stereo,
+// 8 or 16 bits) and stores its handle in *phwo. Only CALLBACK_FUNCTION is offered: every
+// notification goes to callback with instance as its third argument. MM_WOM_OPEN is sent
+// on the calling thread before the call returns. The device starts at once, playing
+// silence until a buffer is written. Returns 0 on success; otherwise *phwo is 0 and no
+// callback is ever made.
+MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX* pwfx,
+                     TWaveOutProc callback, std::uintptr_t instance, std::uint32_t fdwOpen);
+
+// Marks a header (lpData and dwBufferLength set) as usable for writing.
+MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh);
+
+// Appends a prepared header to the device's queue. Queued buffers play back to back in
+// queue order; once a buffer has been played completely the callback receives
+// MM_WOM_DONE with the header as dwParam1, on the device's thread. The service holds no
+// lock of its own during a callback, so the callback may write the buffer again.
+MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh);
+
+// Stops playback and hands every queued buffer back, in queue order, each through the
+// callback with MM_WOM_DONE, on the calling thread, before it returns. A buffer that the
+// device thread has already finished may still be in its own MM_WOM_DONE callback.
+MMRESULT waveOutReset(HWAVEOUT hwo);
+
+// Undoes waveOutPrepareHeader; fails with WAVERR_STILLPLAYING while the header is queued.
+MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh);
+
+// Closes the device: fails with WAVERR_STILLPLAYING while any buffer is queued; otherwise
+// it returns only when no callback is running, sends MM_WOM_CLOSE on the calling thread,
+// and no callback follows.
+MMRESULT waveOutClose(HWAVEOUT hwo);
+
+namespace platform_testing {
+// Test seam: how many wave-out devices are open, and how many buffers one has queued
+// (-1 for a handle that is not open).
+int OpenWaveOutDevices();
+int QueuedWaveOutBuffers(HWAVEOUT hwo);
+}  // namespace platform_testing

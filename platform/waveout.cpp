@@ -1,0 +1,266 @@
+// The wave-out service over an SDL2 audio device. SDL pulls samples from the head of our
+// queue on its own thread; buffers it has used up are handed back through the game's
+// callback after our lock has been released, so the callback may write them again.
+#include "platform/waveout.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+// How many sample frames SDL asks for per pull: small, so that the device adds little
+// latency to the game's own queue.
+constexpr Uint16 DeviceFrames = 256;
+
+struct Device {
+  SDL_AudioDeviceID Id = 0;
+  TWaveOutProc Callback = nullptr;
+  std::uintptr_t Instance = 0;
+  Uint8 Silence = 0;
+
+  std::mutex Lock;             // guards everything below and every queued header
+  WAVEHDR* Head = nullptr;     // queue linked through lpNext
+  WAVEHDR* Tail = nullptr;
+  std::uint32_t HeadOffset = 0;  // bytes of Head already played
+  int Queued = 0;
+  bool Closing = false;        // no more writes once close has begun
+
+  Device() = default;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  ~Device() {
+    if (Id != 0) SDL_CloseAudioDevice(Id);
+  }
+
+  HWAVEOUT Handle() const { return reinterpret_cast<HWAVEOUT>(this); }
+
+  void Push(WAVEHDR* h) {
+    h->lpNext = nullptr;
+    h->dwFlags = (h->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    if (Tail) Tail->lpNext = h; else Head = h;
+    Tail = h;
+    ++Queued;
+  }
+
+  // Takes the head off the queue and marks it done; the caller hands it back.
+  WAVEHDR* PopHead() {
+    WAVEHDR* h = Head;
+    Head = h->lpNext;
+    if (!Head) Tail = nullptr;
+    HeadOffset = 0;
+    --Queued;
+    h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    return h;
+  }
+};
+
+// Every open device, owned here, so that a handle can be checked before it is used and a
+// device left open is still closed at exit. A device is only freed under this lock, and
+// every operation on a handle runs under it, so no operation touches a freed device.
+std::mutex RegistryLock;
+std::vector<std::unique_ptr<Device>> Registry;
+
+Device* Find(HWAVEOUT hwo) {
+  for (auto& d : Registry)
+    if (d->Handle() == hwo) return d.get();
+  return nullptr;
+}
+
+// Hands a chain of finished headers (linked through lpNext) back to the game. No lock
+// may be held here: the callback writes buffers again, and the game may hold its own
+// locks around calls into this service.
+// The values are passed rather than the device, which a close may free meanwhile.
+void HandBack(TWaveOutProc callback, HWAVEOUT hwo, std::uintptr_t instance, WAVEHDR* chain) {
+  while (chain) {
+    WAVEHDR* next = chain->lpNext;  // the callback may requeue it and reuse lpNext
+    callback(hwo, MM_WOM_DONE, instance, reinterpret_cast<std::uintptr_t>(chain), 0);
+    chain = next;
+  }
+}
+
+void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
+  Device& d = *static_cast<Device*>(userdata);
+  WAVEHDR* doneHead = nullptr;
+  WAVEHDR* doneTail = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(d.Lock);
+    int pos = 0;
+    while (d.Head) {
+      WAVEHDR* h = d.Head;
+      if (d.HeadOffset >= h->dwBufferLength) {
+        d.PopHead();
+        h->lpNext = nullptr;
+        if (doneTail) doneTail->lpNext = h; else doneHead = h;
+        doneTail = h;
+        continue;
+      }
+      if (pos >= len) break;
+      const std::uint32_t n =
+          std::min<std::uint32_t>(h->dwBufferLength - d.HeadOffset, static_cast<std::uint32_t>(len - pos));
+      std::memcpy(stream + pos, h->lpData + d.HeadOffset, n);
+      pos += static_cast<int>(n);
+      d.HeadOffset += n;
+    }
+    // An empty queue plays silence until the next buffer arrives.
+    if (pos < len) std::memset(stream + pos, d.Silence, static_cast<std::size_t>(len - pos));
+  }
+  HandBack(d.Callback, d.Handle(), d.Instance, doneHead);
+}
+
+bool SizeOk(const WAVEHDR* pwh, std::uint32_t cbwh) {
+  return pwh != nullptr && cbwh >= sizeof(WAVEHDR);
+}
+
+}  // namespace
+
+MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX* pwfx,
+                     TWaveOutProc callback, std::uintptr_t instance, std::uint32_t fdwOpen) {
+  if (phwo) *phwo = 0;
+  if (!phwo || !pwfx || !callback || fdwOpen != CALLBACK_FUNCTION) return MMSYSERR_INVALPARAM;
+  if (uDeviceID != WAVE_MAPPER) return MMSYSERR_BADDEVICEID;
+  const WAVEFORMATEX& f = *pwfx;
+  const bool formatOk = f.wFormatTag == WAVE_FORMAT_PCM && (f.nChannels == 1 || f.nChannels == 2) &&
+                        (f.wBitsPerSample == 8 || f.wBitsPerSample == 16) && f.nSamplesPerSec > 0 &&
+                        f.nSamplesPerSec <= 192000 &&
+                        f.nBlockAlign == f.nChannels * f.wBitsPerSample / 8;
+  if (!formatOk) return WAVERR_BADFORMAT;
+
+  // Each open holds one reference on SDL's audio subsystem, so that the driver is chosen
+  // afresh once every device has been closed.
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MMSYSERR_NODRIVER;
+
+  auto dev = std::make_unique<Device>();
+  dev->Callback = callback;
+  dev->Instance = instance;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(f.nSamplesPerSec);
+  want.format = f.wBitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
+  want.channels = static_cast<Uint8>(f.nChannels);
+  want.samples = DeviceFrames;
+  want.callback = Pull;
+  want.userdata = dev.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the hardware wants.
+  dev->Id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (dev->Id == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return MMSYSERR_NODRIVER;
+  }
+  dev->Silence = have.silence;
+  const SDL_AudioDeviceID id = dev->Id;
+  const HWAVEOUT hwo = dev->Handle();
+  {
+    std::lock_guard<std::mutex> lock(RegistryLock);
+    Registry.push_back(std::move(dev));
+  }
+  *phwo = hwo;
+  callback(hwo, MM_WOM_OPEN, instance, 0, 0);
+  SDL_PauseAudioDevice(id, 0);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh) {
+  std::lock_guard<std::mutex> reg(RegistryLock);
+  Device* d = Find(hwo);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!SizeOk(pwh, cbwh) || (!pwh->lpData && pwh->dwBufferLength > 0)) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> lock(d->Lock);
+  if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  pwh->dwFlags |= WHDR_PREPARED;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh) {
+  std::lock_guard<std::mutex> reg(RegistryLock);
+  Device* d = Find(hwo);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!SizeOk(pwh, cbwh)) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> lock(d->Lock);
+  if (d->Closing) return MMSYSERR_INVALHANDLE;
+  if (!(pwh->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
+  if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  d->Push(pwh);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutReset(HWAVEOUT hwo) {
+  TWaveOutProc callback = nullptr;
+  std::uintptr_t instance = 0;
+  WAVEHDR* chain = nullptr;
+  {
+    std::lock_guard<std::mutex> reg(RegistryLock);
+    Device* d = Find(hwo);
+    if (!d) return MMSYSERR_INVALHANDLE;
+    callback = d->Callback;
+    instance = d->Instance;
+    std::lock_guard<std::mutex> lock(d->Lock);
+    // The whole queue comes off at once, so the device thread plays silence from here.
+    WAVEHDR* tail = nullptr;
+    while (d->Head) {
+      WAVEHDR* h = d->PopHead();
+      h->lpNext = nullptr;
+      if (tail) tail->lpNext = h; else chain = h;
+      tail = h;
+    }
+  }
+  HandBack(callback, hwo, instance, chain);
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh) {
+  std::lock_guard<std::mutex> reg(RegistryLock);
+  Device* d = Find(hwo);
+  if (!d) return MMSYSERR_INVALHANDLE;
+  if (!SizeOk(pwh, cbwh)) return MMSYSERR_INVALPARAM;
+  std::lock_guard<std::mutex> lock(d->Lock);
+  if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
+  pwh->dwFlags &= ~WHDR_PREPARED;
+  return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutClose(HWAVEOUT hwo) {
+  Device* d = nullptr;
+  {
+    std::lock_guard<std::mutex> reg(RegistryLock);
+    d = Find(hwo);
+    if (!d) return MMSYSERR_INVALHANDLE;
+    std::lock_guard<std::mutex> lock(d->Lock);
+    if (d->Closing) return MMSYSERR_INVALHANDLE;
+    if (d->Queued > 0) return WAVERR_STILLPLAYING;
+    d->Closing = true;
+  }
+  // SDL waits here for a pull in progress, and with it for any callback it is making;
+  // no lock of ours is held, so such a callback may still call into this service.
+  const SDL_AudioDeviceID id = d->Id;
+  SDL_CloseAudioDevice(id);
+  const TWaveOutProc callback = d->Callback;
+  const std::uintptr_t instance = d->Instance;
+  {
+    std::lock_guard<std::mutex> reg(RegistryLock);
+    d->Id = 0;
+    std::erase_if(Registry, [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
+  }
+  callback(hwo, MM_WOM_CLOSE, instance, 0, 0);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  return MMSYSERR_NOERROR;
+}
+
+namespace platform_testing {
+int OpenWaveOutDevices() {
+  std::lock_guard<std::mutex> reg(RegistryLock);
+  return static_cast<int>(Registry.size());
+}
+
+int QueuedWaveOutBuffers(HWAVEOUT hwo) {
+  std::lock_guard<std::mutex> reg(RegistryLock);
+  Device* d = Find(hwo);
+  if (!d) return -1;
+  std::lock_guard<std::mutex> lock(d->Lock);
+  return d->Queued;
+}
+}  // namespace platform_testing
