@@ -23,6 +23,14 @@ struct TBrush {
 
 enum TStretchMode { COLORONCOLOR = 3 };
 
+// One LineTo as the canvas received it, with the pen of that moment. Recorded only when a
+// recorder is set, so tools can replay a frame's strokes elsewhere.
+struct TStrokeRecord {
+  int X1, Y1, X2, Y2;
+  int Width;
+  TColor Color;
+};
+
 class TCanvas {
  public:
   TPen Pen;
@@ -46,14 +54,23 @@ class TCanvas {
   int PenX() const { return penX_; }
   int PenY() const { return penY_; }
 
+  // Appends every later LineTo to *r (null, the default, records nothing). For tools only:
+  // recording allocates.
+  void SetRecorder(std::vector<TStrokeRecord>* r) { recorder_ = r; }
+
  private:
   friend class TBitmap;
   explicit TCanvas(TBitmap& owner) : bmp_(owner) {}
   TBitmap& bmp_;
   int penX_ = 0, penY_ = 0;
   TStretchMode mode_ = COLORONCOLOR;
+  std::vector<TStrokeRecord>* recorder_ = nullptr;
   // Reused across stretches of the same geometry, so a steady frame allocates nothing.
   std::vector<std::uint32_t> colMap_;
+  // The geometry colMap_ was built for (the count is 0 while there is none).
+  std::int64_t mapDestLeft_ = 0, mapDestWidth_ = 0, mapFirst_ = 0, mapCount_ = 0;
+  int mapSrcWidth_ = 0;
+  bool mapContiguous_ = false;  // colMap_[i] == colMap_[0] + i: a row is one memcpy
 };
 
 // A 24-bit colour bitmap. Each pixel is held in a 32-bit word as 0x00RRGGBB (the byte
