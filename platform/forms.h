@@ -11,6 +11,7 @@
 using TNotifyEvent = std::function<void(TObject* sender)>;
 using TIdleEvent = std::function<void(TObject* sender, bool& done)>;
 using TShiftState = std::uint32_t;  // modifier keys; not interpreted by the game
+constexpr TShiftState ssShift = 1, ssAlt = 2, ssCtrl = 4;
 using TKeyEvent = std::function<void(TObject* sender, std::uint16_t& key, TShiftState shift)>;
 
 constexpr std::uint32_t WM_ERASEBKGND = 0x0014;
@@ -27,6 +28,7 @@ enum class TPosition { poDesigned, poScreenCenter };
 enum class TFormStyle { fsNormal, fsStayOnTop };
 constexpr int mrNone = 0;
 constexpr int mrOk = 1;
+constexpr int mrCancel = 2;  // what closing a modal form returns when no result was set
 
 class TForm;
 class TBitmap;
@@ -103,10 +105,13 @@ class TForm : public TObject {
   void SetBorderStyle(TBorderStyle b);
   void SetFormStyle(TFormStyle s);
   void SetKeyPreview(bool on);
-  // The window icon: a 32-bit RGBA picture, w x h pixels, row by row.
+  // The window icon: a 32-bit RGBA picture, w x h pixels, row by row (each word holds the
+  // bytes R, G, B, A in memory order, as a decoded PNG lays them out). Copied at once.
   void SetIcon(const std::uint32_t* rgba, int w, int h);
 
   void Show();
+  void Hide();
+  bool Visible() const;
   // Asks the window to close (the close box's operation). Closing the application's main
   // form ends Application.Run; closing a modal form ends its ShowModal.
   void Close();
