@@ -12,6 +12,8 @@ class GameFixture : public FormFixture {
     StartLevel(level);
     FInvulnTimer = 0;
     FSpawnTimer = 1e9;
+    FMoveCooldown = FFireCooldown = 0;
+    FKeyLeft = FKeyRight = FKeyFire = FKeyZap = FZapLock = false;
     SilenceVoices();
   }
 
