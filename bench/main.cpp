@@ -1,0 +1,71 @@
+// Benchmark entry: the real platform on SDL's dummy drivers, then every benchmark, then a
+// summary that sets each of our operations beside its reference.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench/bench_form.h"
+#include "platform/forms.h"
+
+BenchForm& TheForm() {
+  static BenchForm form;
+  return form;
+}
+
+namespace {
+
+// Keeps the best time per iteration of each benchmark (seconds) while printing as usual.
+class SummaryReporter : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> best;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
+      const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+      auto [it, fresh] = best.emplace(r.benchmark_name(), t);
+      if (!fresh && t < it->second) it->second = t;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void PrintRow(const SummaryReporter& rep, const std::string& ours,
+              const std::vector<std::pair<const char*, std::string>>& refs) {
+  const auto o = rep.best.find(ours);
+  if (o == rep.best.end()) return;
+  std::printf("%-34s %10.1f us", ours.c_str(), o->second * 1e6);
+  for (const auto& [label, name] : refs) {
+    const auto r = rep.best.find(name);
+    if (r == rep.best.end()) continue;
+    std::printf("   %s %9.1f us (ours/ref %.2f)", label, r->second * 1e6, o->second / r->second);
+  }
+  std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  Application.Initialize();
+
+  SummaryReporter rep;
+  benchmark::RunSpecifiedBenchmarks(&rep);
+
+  std::printf("\nSummary (best time per iteration)\n");
+  PrintRow(rep, "BM_RenderFrame", {{"cairo", "BM_CairoStrokes"}});
+  for (const char* size : {"1024/768", "1920/1080", "3840/2160"}) {
+    const std::string s = size;
+    PrintRow(rep, "BM_PresentFrame/" + s,
+             {{"sdl blit+update", "BM_SdlBlitScaled/" + s}, {"memset+memcpy", "BM_MemsetMemcpy/" + s}});
+  }
+  PrintRow(rep, "BM_StretchDraw/3840/2160", {{"memset+memcpy", "BM_MemsetMemcpy/3840/2160"}});
+  benchmark::Shutdown();
+  return 0;
+}
