@@ -52,13 +52,14 @@ e2e_wait_window() {
 
 # Starts the program (extra environment as arguments: VAR=value ...) and waits for the
 # main window; SDL's first connection to a fresh server now and then fails, so a start
-# that shows no window is retried once. Prints the main window's id.
+# that shows no window is retried once. Sets E2E_WIN to the main window's id. Call it
+# directly, not in $(...), so this shell owns the game process.
 e2e_start_game() {
-  local attempt id
+  local attempt
   for attempt in 1 2; do
     env "$@" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
     E2E_GAME_PID=$!
-    if id=$(e2e_wait_window '^KALVERN \(v0\.5\.5\)$' 15); then echo "$id"; return 0; fi
+    if E2E_WIN=$(e2e_main_window); then return 0; fi
     kill "$E2E_GAME_PID" 2>/dev/null || true
     wait "$E2E_GAME_PID" 2>/dev/null || true
     E2E_GAME_PID=""
@@ -73,16 +74,24 @@ e2e_launch() {
   E2E_GAME_PID=$!
 }
 
-# Skips the splash if one is up (Enter closes it), then waits for the main window.
+# Waits up to 15 s for the main window, closing the splash with Enter whenever one is up
+# (any other visible window of the game); prints the main window's id.
 e2e_main_window() {
-  local id
-  if id=$(e2e_wait_window '^KALVERN \(v0\.5\.5\)$' 1); then echo "$id"; return 0; fi
-  local splash
-  if splash=$(xdotool search --onlyvisible --name '' 2>/dev/null | head -n 1); then
-    xdotool windowfocus "$splash" 2>/dev/null || true
-    xdotool key Return 2>/dev/null || true
-  fi
-  e2e_wait_window '^KALVERN \(v0\.5\.5\)$' 15
+  local i id other
+  for i in $(seq 1 150); do
+    id=$(xdotool search --onlyvisible --name '^KALVERN \(v0\.5\.5\)$' 2>/dev/null | head -n 1 || true)
+    if [ -n "$id" ]; then echo "$id"; return 0; fi
+    if [ $((i % 10)) -eq 5 ]; then
+      other=$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null | head -n 1 || true)
+      if [ -n "$other" ]; then
+        xdotool windowfocus "$other" 2>/dev/null || true
+        xdotool key Return 2>/dev/null || true
+      fi
+    fi
+    kill -0 "$E2E_GAME_PID" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 1
 }
 
 e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
@@ -116,15 +125,17 @@ e2e_pixel_near() {
   done
 }
 
-# Waits for the game process to exit within $1 seconds; prints its status.
+# Waits up to $1 seconds for the game process to exit and sets E2E_RC to its status;
+# false when it is still running. Call it directly, not in $(...): only this shell can
+# collect the status of its own child.
 e2e_wait_exit() {
   local secs=${1:-5} i
+  E2E_RC=""
   for i in $(seq 1 $((secs * 20))); do
     if ! kill -0 "$E2E_GAME_PID" 2>/dev/null; then
-      local rc=0
-      wait "$E2E_GAME_PID" || rc=$?
+      E2E_RC=0
+      wait "$E2E_GAME_PID" || E2E_RC=$?
       E2E_GAME_PID=""
-      echo "$rc"
       return 0
     fi
     sleep 0.05
@@ -141,7 +152,7 @@ e2e_colour_near() {
   local size=$((2 * rad + 1))
   convert "$f" -crop "${size}x${size}+$((x - rad))+$((y - rad))" +repage -depth 8 txt:- |
     awk -v r="$r" -v g="$g" -v b="$b" -v t="$tol" -F'[(),]' '
-      NR > 1 { dr = $2 - r; dg = $3 - g; db = $4 - b
+      NR > 1 { dr = $3 - r; dg = $4 - g; db = $5 - b
                if (dr < 0) dr = -dr; if (dg < 0) dg = -dg; if (db < 0) db = -db
                if (dr <= t && dg <= t && db <= t) found = 1 }
       END { exit found ? 0 : 1 }'

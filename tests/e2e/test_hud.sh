@@ -3,7 +3,8 @@
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb 2560 1600
-win=$(e2e_start_game)
+e2e_start_game
+win=$E2E_WIN
 e2e_focus "$win"
 e2e_geometry "$win"
 sleep 2  # past the intro
@@ -29,6 +30,6 @@ e2e_colour_near "$shot" $((WX + 874)) $((WY + 52)) 255 110 110 1 || e2e_fail "no
 e2e_colour_near "$shot" $((WX + 981)) $((WY + 68)) 255 110 110 1 || e2e_fail "zapper digit is not 2"
 e2e_colour_near "$shot" $((WX + 992)) $((WY + 68)) 255 110 110 0 && e2e_fail "zapper digit is not 2"
 e2e_key Escape
-rc=$(e2e_wait_exit 2) || e2e_fail "still running after Esc"
-[ "$rc" -eq 0 ] || e2e_fail "exit status $rc"
+e2e_wait_exit 2 || e2e_fail "still running after Esc"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
 e2e_log "ok"

@@ -3,7 +3,8 @@
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb 2560 1600
-win=$(e2e_start_game)
+e2e_start_game
+win=$E2E_WIN
 e2e_focus "$win"
 e2e_geometry "$win"
 e2e_log "window $win at $WX,$WY size ${WW}x$WH"
@@ -68,6 +69,6 @@ e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
 # Esc ends the program with status 0 within a second.
 e2e_focus "$win"
 e2e_key Escape
-rc=$(e2e_wait_exit 1) || e2e_fail "still running a second after Esc"
-[ "$rc" -eq 0 ] || e2e_fail "exit status $rc after Esc"
+e2e_wait_exit 1 || e2e_fail "still running a second after Esc"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
 e2e_log "ok"

@@ -4,7 +4,8 @@
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb 2560 1600
-win=$(e2e_start_game)
+e2e_start_game
+win=$E2E_WIN
 e2e_focus "$win"
 e2e_geometry "$win"
 e2e_key Return
@@ -29,7 +30,7 @@ for second in $(seq 1 60); do
 done
 e2e_keyup space
 e2e_key Escape
-rc=$(e2e_wait_exit 2) || e2e_fail "still running after Esc"
-[ "$rc" -eq 0 ] || e2e_fail "exit status $rc"
+e2e_wait_exit 2 || e2e_fail "still running after Esc"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
 grep -qi 'error\|sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
 e2e_log "ok"
