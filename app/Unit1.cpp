@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "platform/images.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
 
@@ -16,6 +17,7 @@ TForm1::TForm1() {
   OnPaint = [this](TObject* s) { FormPaint(s); };
   OnResize = [this](TObject* s) { FormResize(s); };
   OnEraseBkgnd = [this](TMessage& m) { WMEraseBkgnd(m); };
+  LoadFormIcon(*this, "ICON");  // the icon a form resource would carry
 }
 
 TForm1::~TForm1() = default;
