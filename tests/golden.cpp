@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "platform/graphics.h"
+#include "platform/runtime.h"
 
 namespace {
 struct SurfaceDeleter {
@@ -92,7 +93,9 @@ std::filesystem::path GoldenPath(const std::string& name) {
   }
   if (differing == 0) return ::testing::AssertionSuccess();
 
-  const std::filesystem::path outDir = "golden-failures";
+  // Beside the test binary, in the build tree, wherever the run was started from.
+  const std::filesystem::path outDir =
+      std::filesystem::path(ExtractFilePath(ParamStr0())) / "golden-failures";
   std::filesystem::create_directories(outDir);
   const std::filesystem::path actualPath = outDir / (name + ".actual.png");
   const std::filesystem::path diffPath = outDir / (name + ".diff.png");

@@ -1,8 +1,8 @@
 #pragma once
 // Golden frames: a rendered bitmap compared pixel for pixel with a committed PNG in
 // tests/data/golden. On a mismatch the actual frame and a diff image (differing pixels in
-// red over a dimmed copy of the golden) are written to golden-failures/ in the working
-// directory of the test run. With KALVERN_UPDATE_GOLDEN=1 in the environment the PNG is
+// red over a dimmed copy of the golden) are written to golden-failures/ beside the test
+// binary. With KALVERN_UPDATE_GOLDEN=1 in the environment the PNG is
 // rewritten from the bitmap instead, and the check passes.
 #include <gtest/gtest.h>
 
