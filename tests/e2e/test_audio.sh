@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The sound as played: SDL's disk driver records the stream the game hands its device.
+# The title screen is silent; one short press of Space starts a game and fires one shot,
+# a burst that starts at full strength and dies out within the shot's length; Esc still
+# ends the program promptly while it sounds.
+. "$(dirname "$0")/lib.sh"
+
+RAW=$E2E_OUT/audio.raw
+WAV=$E2E_OUT/audio.wav
+rm -f "$RAW" "$WAV"
+
+e2e_start_xvfb 1600 1200
+# The disk driver paces itself to the stream's own rate unless told otherwise.
+e2e_start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$RAW"
+e2e_focus "$E2E_WIN"
+sleep 1.5
+
+# Samples of signed 16-bit little-endian mono, one per line.
+samples() { od -An -v -td2 -w2 "$RAW" | tr -d ' '; }
+
+[ -s "$RAW" ] || e2e_fail "nothing was recorded"
+title_count=$(samples | wc -l)
+title_loud=$(samples | awk '$1 != 0' | wc -l)
+e2e_log "title screen: $title_count samples, $title_loud not zero"
+[ "$title_count" -gt 11025 ] || e2e_fail "the stream does not run on the title screen"
+[ "$title_loud" -eq 0 ] || e2e_fail "the title screen is not silent"
+
+# Long enough for a poll to see it, shorter than the fire cooldown: one shot.
+e2e_keydown space
+sleep 0.06
+e2e_keyup space
+sleep 0.8
+
+t0=$(date +%s%N)
+e2e_key Escape
+e2e_wait_exit 3 || e2e_fail "still running 3 s after Esc"
+t1=$(date +%s%N)
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
+e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc"
+grep -qi 'sanitizer\|segmentation' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
+
+# The burst: where it starts, how it starts, and how long it stays above zero.
+read -r first burst peak head < <(samples | awk '
+  BEGIN { first = -1 }
+  first < 0 && $1 != 0 { first = NR - 1 }
+  first >= 0 && NR - 1 - first < 4 { head = head (head == "" ? "" : ",") $1 }
+  first >= 0 && !done {
+    if ($1 != 0) { last = NR - 1; a = $1 < 0 ? -$1 : $1; if (a > peak) peak = a }
+    else if (NR - 1 - last > 2000) done = 1
+  }
+  END { printf "%d %d %d %s\n", first, (first < 0 ? 0 : last - first + 1), peak, head }')
+[ "$first" -ge 0 ] || e2e_fail "the shot was not heard"
+ms=$((burst * 1000 / 22050))
+e2e_log "burst at sample $first ($((first * 1000 / 22050)) ms), $burst samples ($ms ms), peak $peak, first samples $head"
+[ "$first" -ge "$title_count" ] || e2e_fail "sound before Space was pressed"
+[ "${head%%,*}" -eq 6720 ] || e2e_fail "the shot does not start at 6720"
+[ "$head" = "6720,6708,6696,6684" ] || e2e_fail "the shot does not decay as a square at 0.9982 a sample"
+[ "$peak" -eq 6720 ] || e2e_fail "more than one voice in the burst (peak $peak)"
+[ "$ms" -ge 150 ] && [ "$ms" -le 185 ] || e2e_fail "the burst lasts $ms ms, not about 174"
+
+if command -v sox >/dev/null; then
+  sox -t raw -r 22050 -e signed -b 16 -c 1 -L "$RAW" "$WAV"
+  sox "$WAV" -n stat 2>"$E2E_OUT/stat.txt" || true
+  sox "$WAV" -n spectrogram -o "$E2E_OUT/spectrogram.png" 2>/dev/null || true
+  e2e_log "recording: $WAV ($(grep -E 'Length|Maximum amplitude|RMS +amplitude' "$E2E_OUT/stat.txt" | tr -s ' ' | paste -sd ';'))"
+fi
+e2e_log "ok"
