@@ -21,6 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using i64 = std::int64_t;
@@ -32,6 +36,16 @@ i128 FloorDiv(i128 a, i128 b) {  // b > 0
   return q;
 }
 i128 CeilDiv(i128 a, i128 b) { return -FloorDiv(-a, b); }  // b > 0
+
+// floor and ceil for |v| < 2^62, inline: the library calls cost more than the rest of a span.
+inline double Floor(double v) {
+  const double t = static_cast<double>(static_cast<i64>(v));
+  return t > v ? t - 1 : t;
+}
+inline double Ceil(double v) {
+  const double t = static_cast<double>(static_cast<i64>(v));
+  return t < v ? t + 1 : t;
+}
 
 // Precondition: [x0, x1] lies within the pixels that start at row.
 inline void FillSpan(std::uint32_t* row, i64 x0, i64 x1, std::uint32_t c) {
@@ -222,8 +236,8 @@ void WideLine(std::uint32_t* px, int W, int H, int ix0, int iy0, int ix1, int iy
       }
     }
     if (!(lo <= hi)) continue;
-    const double fl = std::max(0.0, std::ceil(lo));
-    const double fr = std::min(static_cast<double>(W - 1), std::floor(hi));
+    const double fl = lo <= 0 ? 0.0 : Ceil(lo);
+    const double fr = hi >= W - 1 ? static_cast<double>(W - 1) : Floor(hi);
     if (fl > fr) continue;
     FillSpan(px + y * W, static_cast<i64>(fl), static_cast<i64>(fr), c);
   }
@@ -233,6 +247,29 @@ void WideLine(std::uint32_t* px, int W, int H, int ix0, int iy0, int ix1, int iy
 void GatherRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src,
                const std::uint32_t* __restrict map, i64 n) {
   for (i64 i = 0; i < n; ++i) dst[i] = src[map[i]];
+}
+
+// The n destination pixels of an enlarging row: src[j] repeated runs[j] times, in order.
+// While four pixels of room are left, each run is written as one 4-pixel store and the next
+// run overwrites the surplus; that beats a per-pixel gather by about two to one.
+void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src,
+               const std::uint32_t* __restrict runs, i64 count, i64 maxRun, i64 n) {
+  std::uint32_t* const end = dst + n;
+  i64 j = 0;
+#if defined(__SSE2__)
+  if (maxRun <= 4) {
+    for (; j < count && end - dst >= 4; ++j) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_set1_epi32(static_cast<int>(src[j])));
+      dst += runs[j];
+    }
+  }
+#else
+  (void)maxRun;
+#endif
+  for (; j < count; ++j) {
+    const std::uint32_t v = src[j];
+    for (std::uint32_t k = runs[j]; k > 0; --k) *dst++ = v;
+  }
 }
 
 }  // namespace
@@ -321,12 +358,21 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
 
   if (mapCount_ != n || mapDestLeft_ != dl || mapDestWidth_ != dw || mapFirst_ != cx0 ||
       mapSrcWidth_ != sw) {
-    if (colMap_.size() < static_cast<std::size_t>(n)) colMap_.resize(static_cast<std::size_t>(n));
     Stepper col(cx0, dl, dw, sw);
+    const i64 first = col.q;
+    // Enlarging never skips a source column (the step is at most one), so its row can be
+    // written as runs; the run table follows the map in the same storage.
+    const i64 last = static_cast<i64>((i128{2} * (cx1 - 1 - dl) + 1) * sw / (2 * dw));
+    const i64 runs = dw >= sw ? last - first + 1 : 0;
+    const std::size_t need = static_cast<std::size_t>(n + runs);
+    if (colMap_.size() < need) colMap_.resize(need);
+    std::uint32_t* runLen = colMap_.data() + n;
+    std::fill(runLen, runLen + runs, 0u);
     bool contiguous = true;
     for (i64 i = 0; i < n; ++i, col.Next()) {
       colMap_[i] = static_cast<std::uint32_t>(col.q);
-      contiguous = contiguous && col.q == colMap_[0] + i;
+      contiguous = contiguous && col.q == first + i;
+      if (runs > 0) ++runLen[col.q - first];
     }
     mapDestLeft_ = dl;
     mapDestWidth_ = dw;
@@ -334,6 +380,8 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
     mapCount_ = n;
     mapSrcWidth_ = static_cast<int>(sw);
     mapContiguous_ = contiguous;
+    mapRuns_ = runs;
+    mapMaxRun_ = runs > 0 ? *std::max_element(runLen, runLen + runs) : 0;
   }
 
   const std::uint32_t* map = colMap_.data();
@@ -349,6 +397,8 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
       const std::uint32_t* s = src.ScanLine(static_cast<int>(row.q));
       if (mapContiguous_) {
         std::memcpy(d, s + map[0], rowBytes);
+      } else if (mapRuns_ > 0) {
+        ExpandRow(d, s + map[0], map + n, mapRuns_, mapMaxRun_, n);
       } else {
         GatherRow(d, s, map, n);
       }

@@ -71,6 +71,10 @@ class TCanvas {
   std::int64_t mapDestLeft_ = 0, mapDestWidth_ = 0, mapFirst_ = 0, mapCount_ = 0;
   int mapSrcWidth_ = 0;
   bool mapContiguous_ = false;  // colMap_[i] == colMap_[0] + i: a row is one memcpy
+  // When no source column is skipped, colMap_[mapCount_ + j] holds how many destination
+  // columns source column colMap_[0] + j fills (mapRuns_ of them, the longest mapMaxRun_).
+  std::int64_t mapRuns_ = 0;
+  std::int64_t mapMaxRun_ = 0;
 };
 
 // A 24-bit colour bitmap. Each pixel is held in a 32-bit word as 0x00RRGGBB (the byte

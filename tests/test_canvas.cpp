@@ -544,3 +544,47 @@ TEST(CanvasStretch, ANewGeometryRebuildsTheColumnMap) {
     EXPECT_EQ(Columns(dst, 0), s.want) << s.dest.Left << ".." << s.dest.Right;
   }
 }
+
+TEST(CanvasStretch, EveryPathFollowsTheCentreMapping) {
+  // Same-size rows are copied, enlarged rows written as runs, reduced rows gathered, and
+  // repeated rows copied from the row above: each must agree with the mapping pixel for pixel,
+  // and nothing outside the destination may change.
+  struct Case {
+    int sw, sh, bw, bh;
+    TRect dest;
+  };
+  const Case cases[] = {
+      {16, 12, 16, 12, {0, 0, 16, 12}},       // 1:1
+      {16, 12, 20, 14, {3, 1, 19, 13}},       // 1:1, offset
+      {16, 12, 40, 30, {0, 0, 40, 30}},       // x2.5
+      {16, 12, 45, 34, {0, 0, 45, 34}},       // x2.8
+      {16, 12, 64, 48, {-7, -5, 57, 43}},     // x4, clipped on both sides
+      {16, 12, 80, 60, {1, 2, 79, 59}},       // x4.9: runs longer than four
+      {16, 12, 17, 13, {0, 0, 17, 13}},       // barely larger
+      {16, 12, 15, 11, {0, 0, 15, 11}},       // barely smaller
+      {16, 12, 7, 5, {0, 0, 7, 5}},           // reduced
+      {16, 12, 30, 20, {-100, -3, 25, 19}},   // far off on the left
+      {64, 48, 30, 30, {2, 3, 12, 30}},       // reduced in x, enlarged in y... almost
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " into (" << c.dest.Left << ","
+                                    << c.dest.Top << ")-(" << c.dest.Right << "," << c.dest.Bottom
+                                    << ") of " << c.bw << "x" << c.bh);
+    TBitmap src, dst;
+    FillIndexed(src, c.sw, c.sh);
+    dst.SetSize(c.bw, c.bh);
+    constexpr std::uint32_t kUntouched = 0x00FEFEFE;
+    Clear(dst, TBitmap::FromPixel(kUntouched));
+    dst.Canvas().StretchDraw(c.dest, src);
+    const long long dw = c.dest.Width(), dh = c.dest.Height();
+    for (int y = 0; y < c.bh; ++y)
+      for (int x = 0; x < c.bw; ++x) {
+        const bool inside = x >= c.dest.Left && x < c.dest.Right && y >= c.dest.Top && y < c.dest.Bottom;
+        const std::uint32_t want =
+            inside ? src.ScanLine(static_cast<int>((2LL * (y - c.dest.Top) + 1) * c.sh / (2 * dh)))
+                         [(2LL * (x - c.dest.Left) + 1) * c.sw / (2 * dw)]
+                   : kUntouched;
+        ASSERT_EQ(dst.ScanLine(y)[x], want) << x << "," << y;
+      }
+  }
+}
