@@ -111,7 +111,9 @@ TEST_F(HudTest, AttractModeLeavesOutLivesAndCharges) {
   EXPECT_TRUE(Contains(hud, Plain(u"LEVEL 1", 869, 20, 12, Yellow)));
   EXPECT_EQ(CountColor(hud, LightRed), 0u);
   for (const TStrokeRecord& s : hud) {
-    if (s.Color == Yellow) EXPECT_LT(s.Y1, 62);
+    if (s.Color == Yellow) {
+      EXPECT_LT(s.Y1, 62);
+    }
   }
 }
 
@@ -181,7 +183,9 @@ TEST_F(HudTest, PromptsBlinkWithThePeriodOfFiveEighthsOfASecond) {
         c.attract ? Centred(u"PRESS ENTER OR SPACE", 435, 14, White)
                   : Centred(u"PRESS ENTER TO PLAY AGAIN", 390, 14, White);
     EXPECT_EQ(Contains(hud, prompt), c.shown);
-    if (!c.shown) EXPECT_EQ(CountColor(hud, White), 0u);
+    if (!c.shown) {
+      EXPECT_EQ(CountColor(hud, White), 0u);
+    }
   }
 }
 
