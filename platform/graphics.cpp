@@ -277,10 +277,13 @@ void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict sr
 TBitmap::TBitmap() : canvas_(*this) {}
 
 void TBitmap::SetSize(int w, int h) {
-  width_ = w < 0 ? 0 : w;
-  height_ = h < 0 ? 0 : h;
-  const std::size_t n = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+  w = w < 0 ? 0 : w;
+  h = h < 0 ? 0 : h;
+  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  // Grown first, so a failed allocation leaves the old size and pixels intact.
   if (n > pixels_.size()) pixels_.resize(n);
+  width_ = w;
+  height_ = h;
 }
 
 void TCanvas::MoveTo(int x, int y) {
