@@ -1,0 +1,12 @@
+# Desktop integration, under the install prefix's standard directories: the menu entry,
+# the program's icon in the hicolor theme at each drawn size, and the software-centre
+# metadata.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/kalvern.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+foreach(size 16 24 32 48 64 128 256)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/icons/kalvern-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME kalvern.png)
+endforeach()
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.kalvern.kalvern.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
