@@ -38,7 +38,10 @@ class TCanvas {
 
   // Moves the pen to (x, y) without drawing.
   void MoveTo(int x, int y);
-  // Draws from the pen position to (x, y) with the pen, then moves the pen there.
+  // Draws from the pen position to (x, y) with the pen, then moves the pen there. Width 0
+  // or 1: one pixel per step of the longer axis, the end pixel left out, halves rounded
+  // towards the smaller coordinate. Width w >= 2: the pixels within w / 2 of the segment
+  // (sampled half a pixel down-right for even w, so the stroke is exactly w wide).
   void LineTo(int x, int y);
   // Fills the rectangle (exclusive right and bottom) with the brush colour.
   void FillRect(const TRect& r);
