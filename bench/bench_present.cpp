@@ -108,4 +108,18 @@ void BM_StretchDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchDraw)->Apply(SizeArgs);
 
+// The canvas's other part: the full-surface black fill before the stretch.
+void BM_FillRect(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  TBitmap screen;
+  screen.SetSize(w, h);
+  screen.Canvas().Brush.Color = clBlack;
+  for (auto _ : state) {
+    screen.Canvas().FillRect(TRect{0, 0, w, h});
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+BENCHMARK(BM_FillRect)->Apply(SizeArgs);
+
 }  // namespace

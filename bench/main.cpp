@@ -67,7 +67,20 @@ int main(int argc, char** argv) {
     PrintRow(rep, "BM_PresentFrame/" + s,
              {{"sdl blit+update", "BM_SdlBlitScaled/" + s}, {"memset+memcpy", "BM_MemsetMemcpy/" + s}});
   }
-  PrintRow(rep, "BM_StretchDraw/3840/2160", {{"memset+memcpy", "BM_MemsetMemcpy/3840/2160"}});
+  // Where presentation's time goes: the canvas's fill and stretch, and the rest (the copy to
+  // the window), each measured alone.
+  for (const char* size : {"1024/768", "1920/1080", "3840/2160"}) {
+    const std::string s = size;
+    const auto p = rep.best.find("BM_PresentFrame/" + s);
+    const auto f = rep.best.find("BM_FillRect/" + s);
+    const auto t = rep.best.find("BM_StretchDraw/" + s);
+    const auto b = rep.best.find("BM_SdlBlitScaled/" + s);
+    if (p == rep.best.end() || f == rep.best.end() || t == rep.best.end()) continue;
+    std::printf("  %-32s fill %8.1f us + stretch %8.1f us + rest %8.1f us", ("PresentFrame/" + s).c_str(),
+                f->second * 1e6, t->second * 1e6, (p->second - f->second - t->second) * 1e6);
+    if (b != rep.best.end()) std::printf("   (stretch/sdl blit %.2f)", t->second / b->second);
+    std::printf("\n");
+  }
   benchmark::Shutdown();
   return 0;
 }
