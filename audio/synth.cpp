@@ -50,62 +50,126 @@ constexpr double ClipLevel = 0.95;
 constexpr double OutputScale = 28000.0;
 constexpr double TwoPi = 6.283185307179586476925286766559;
 
+// These are written without branches: the wrap and the square's edge come at no
+// predictable sample, and a mispredicted branch costs more than the arithmetic.
+
 // One step of a phase; exactly 1.0 stays, only a phase past 1 wraps.
 inline double Advance(double phase, double pitch) {
   phase += pitch / SampleRate;
-  if (phase > 1.0) phase -= 1.0;
-  return phase;
+  return phase - static_cast<double>(phase > 1.0);
 }
-inline double Square(double p) { return p < 0.5 ? 1.0 : -1.0; }
+inline double Square(double p) { return 1.0 - 2.0 * static_cast<double>(p >= 0.5); }
 inline double Triangle(double p) { return 1.0 - 4.0 * std::fabs(p - 0.5); }
+
+// sin(2 pi p) for a phase p in [0, 1], inline: a call to the library's sine inside the
+// sample loop costs more than all the rest of the loop together. The phase is folded into
+// [0, 1/4] by exact subtractions (sin(2 pi (p + 1/2)) = -sin(2 pi p), sin(pi - x) = sin x),
+// then the sine's series to x^23, whose cut-off error at pi/2 is below 1e-20; the result
+// is as close to the true sine as the library's is.
+inline double SineOfPhase(double p) {
+  const double upper = static_cast<double>(p >= 0.5);
+  p -= 0.5 * upper;
+  p = std::min(p, 0.5 - p);
+  const double x = TwoPi * p;
+  // Estrin's scheme: the same series in fewer dependent steps than Horner's.
+  const double u = x * x, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
+  const double p01 = 1.0 - 0.16666666666666666 * u;
+  const double p23 = 0.008333333333333333 - 0.0001984126984126984 * u;
+  const double p45 = 2.7557319223985893e-06 - 2.505210838544172e-08 * u;
+  const double p67 = 1.6059043836821613e-10 - 7.647163731819816e-13 * u;
+  const double p89 = 2.8114572543455206e-15 - 8.22063524662433e-18 * u;
+  const double pab = 1.9572941063391263e-20 - 3.868170170630684e-23 * u;
+  const double q0 = p01 + p23 * u2, q1 = p45 + p67 * u2, q2 = p89 + pab * u2;
+  const double s = (q0 + q1 * u4) + q2 * u8;
+  return (1.0 - 2.0 * upper) * (x * s);
+}
+
+constexpr int Block = 64;
 }  // namespace
 
 void TForm1::FillAudio(std::int16_t* buffer, std::int32_t count) {
   if (count <= 0) return;
   TCriticalSectionGuard lock(FAudioLock);
-  for (std::int32_t i = 0; i < count; ++i) {
-    // The noise source steps once per sample whether or not a voice uses it.
-    std::uint32_t s = FNoiseSeed;
-    const bool out = (s & 1u) != 0;
-    s >>= 1;
-    if (out) s ^= 0xD0000001u;
-    FNoiseSeed = s;
-    const double noise = static_cast<double>(s & 0xFFFFu) / 32768.0 - 1.0;
+  // The voices are worked on in locals and stored back after the buffer.
+  double laserEnv = FLaserEnv, laserFreq = FLaserFreq, laserPhase = FLaserPhase;
+  double enemyEnv = FEnemyLaserEnv, enemyFreq = FEnemyLaserFreq, enemyPhase = FEnemyLaserPhase;
+  double explosionEnv = FExplosionEnv;
+  double zapEnv = FZapEnv, zapPhase = FZapPhase;
+  double stepEnv = FStepEnv, stepFreq = FStepFreq, stepPhase = FStepPhase;
+  double warpEnv = FWarpEnv, warpPhase = FWarpPhase;
+  std::uint32_t seed = FNoiseSeed;
 
-    double mix = 0.0;
-    if (FLaserEnv > Gate) {
-      FLaserPhase = Advance(FLaserPhase, FLaserFreq);
-      mix += 0.24 * FLaserEnv * Square(FLaserPhase);
-      FLaserFreq = std::max(FLaserFreq - 6200.0 / SampleRate, 220.0);
-      FLaserEnv *= 0.9982;
-    }
-    if (FEnemyLaserEnv > Gate) {
-      FEnemyLaserPhase = Advance(FEnemyLaserPhase, FEnemyLaserFreq);
-      mix += 0.2 * FEnemyLaserEnv * std::sin(TwoPi * FEnemyLaserPhase);
-      FEnemyLaserFreq = std::max(FEnemyLaserFreq - 2800.0 / SampleRate, 160.0);
-      FEnemyLaserEnv *= 0.9989;
-    }
-    if (FStepEnv > Gate) {
-      FStepPhase = Advance(FStepPhase, FStepFreq);
-      mix += 0.22 * FStepEnv * Triangle(FStepPhase);
-      FStepEnv *= 0.994;
-    }
-    if (FZapEnv > Gate) {
-      FZapPhase = Advance(FZapPhase, 180.0 + 900.0 * FZapEnv);
-      mix += FZapEnv * (0.35 * Square(FZapPhase) + 0.35 * noise);
-      FZapEnv *= 0.9993;
-    }
-    if (FExplosionEnv > Gate) {
-      mix += 0.5 * FExplosionEnv * noise;
-      FExplosionEnv *= 0.9995;
-    }
-    if (FWarpEnv > Gate) {
-      FWarpPhase = Advance(FWarpPhase, 240.0 + 850.0 * (1.0 - FWarpZ.load()));
-      mix += 0.24 * FWarpEnv * Triangle(FWarpPhase);
-      FWarpEnv *= 0.9992;
-    }
+  // A block at a time: first the voices step through their samples, keeping each one's
+  // term apart (a silent voice's term is 0); then the enemy shot's sines, which no sample
+  // waits on, all in one loop; then the terms are summed in voice order, clipped, rounded.
+  double laser[Block], enemyAmp[Block], enemyAt[Block], step[Block], zap[Block],
+      explosion[Block], warp[Block];
+  for (std::int32_t base = 0; base < count; base += Block) {
+    const int n = static_cast<int>(std::min<std::int32_t>(Block, count - base));
+    const bool enemySounded = enemyEnv > Gate;
+    for (int i = 0; i < n; ++i) {
+      // The noise source steps once per sample whether or not a voice uses it.
+      // Shift right; the mask goes in when the bit shifted out was 1.
+      seed = (seed >> 1) ^ ((0u - (seed & 1u)) & 0xD0000001u);
+      const double noise = static_cast<double>(seed & 0xFFFFu) / 32768.0 - 1.0;
 
-    mix = std::clamp(mix, -ClipLevel, ClipLevel);
-    buffer[i] = static_cast<std::int16_t>(std::nearbyint(mix * OutputScale));
+      laser[i] = enemyAmp[i] = enemyAt[i] = step[i] = zap[i] = explosion[i] = warp[i] = 0.0;
+      if (laserEnv > Gate) {
+        laserPhase = Advance(laserPhase, laserFreq);
+        laser[i] = 0.24 * laserEnv * Square(laserPhase);
+        laserFreq = std::max(laserFreq - 6200.0 / SampleRate, 220.0);
+        laserEnv *= 0.9982;
+      }
+      if (enemyEnv > Gate) {
+        enemyPhase = Advance(enemyPhase, enemyFreq);
+        enemyAmp[i] = 0.2 * enemyEnv;
+        enemyAt[i] = enemyPhase;
+        enemyFreq = std::max(enemyFreq - 2800.0 / SampleRate, 160.0);
+        enemyEnv *= 0.9989;
+      }
+      if (stepEnv > Gate) {
+        stepPhase = Advance(stepPhase, stepFreq);
+        step[i] = 0.22 * stepEnv * Triangle(stepPhase);
+        stepEnv *= 0.994;
+      }
+      if (zapEnv > Gate) {
+        zapPhase = Advance(zapPhase, 180.0 + 900.0 * zapEnv);
+        zap[i] = zapEnv * (0.35 * Square(zapPhase) + 0.35 * noise);
+        zapEnv *= 0.9993;
+      }
+      if (explosionEnv > Gate) {
+        explosion[i] = 0.5 * explosionEnv * noise;
+        explosionEnv *= 0.9995;
+      }
+      if (warpEnv > Gate) {
+        // The one game value read here; the game writes it atomically.
+        const double warpZ = FWarpZ.load(std::memory_order_relaxed);
+        warpPhase = Advance(warpPhase, 240.0 + 850.0 * (1.0 - warpZ));
+        warp[i] = 0.24 * warpEnv * Triangle(warpPhase);
+        warpEnv *= 0.9992;
+      }
+    }
+    if (enemySounded) {
+      for (int i = 0; i < n; ++i) enemyAmp[i] *= SineOfPhase(enemyAt[i]);
+    }
+    for (int i = 0; i < n; ++i) {
+      double mix = 0.0;
+      mix += laser[i];
+      mix += enemyAmp[i];
+      mix += step[i];
+      mix += zap[i];
+      mix += explosion[i];
+      mix += warp[i];
+      mix = std::min(std::max(mix, -ClipLevel), ClipLevel);
+      buffer[base + i] = static_cast<std::int16_t>(std::nearbyint(mix * OutputScale));
+    }
   }
+
+  FLaserEnv = laserEnv, FLaserFreq = laserFreq, FLaserPhase = laserPhase;
+  FEnemyLaserEnv = enemyEnv, FEnemyLaserFreq = enemyFreq, FEnemyLaserPhase = enemyPhase;
+  FExplosionEnv = explosionEnv;
+  FZapEnv = zapEnv, FZapPhase = zapPhase;
+  FStepEnv = stepEnv, FStepFreq = stepFreq, FStepPhase = stepPhase;
+  FWarpEnv = warpEnv, FWarpPhase = warpPhase;
+  FNoiseSeed = seed;
 }

@@ -115,6 +115,35 @@ TEST_F(AudioSynth, FirstSampleOfEachTonedVoice) {
   }
 }
 
+TEST_F(AudioSynth, EnemyShotMatchesTheLibrarySine) {
+  // The synthesiser works its sine out inline; over every pitch of the glide and phases
+  // all round the circle its samples are those of the library's sine.
+  double env = 0, freq = 0, phase = 0;
+  int mismatches = 0, sounding = 0;
+  for (int buffer = 0; buffer < 400; ++buffer) {
+    if (buffer % 12 == 0) {
+      CueEnemyShot();
+      env = 0.9;
+      freq = 780;
+    }
+    const auto out = Fill(512);
+    for (int i = 0; i < 512; ++i) {
+      double expected = 0;
+      if (env > 0.001) {
+        phase += freq / 22050;
+        if (phase > 1) phase -= 1;
+        expected = std::nearbyint(0.2 * env * std::sin(2 * 3.14159265358979323846 * phase) * 28000);
+        freq = std::max(freq - 2800.0 / 22050, 160.0);
+        env *= 0.9989;
+        ++sounding;
+      }
+      mismatches += out[i] != expected;
+    }
+  }
+  EXPECT_GT(sounding, 150000);
+  EXPECT_EQ(mismatches, 0);
+}
+
 TEST_F(AudioSynth, SweepsStopAtTheirFloor) {
   struct Case {
     double* env;
