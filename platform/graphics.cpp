@@ -262,6 +262,13 @@ void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict sr
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_set1_epi32(static_cast<int>(src[j])));
       dst += runs[j];
     }
+  } else if (maxRun <= 8) {
+    for (; j < count && end - dst >= 8; ++j) {
+      const __m128i v = _mm_set1_epi32(static_cast<int>(src[j]));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), v);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4), v);
+      dst += runs[j];
+    }
   }
 #else
   (void)maxRun;
@@ -364,9 +371,10 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
     Stepper col(cx0, dl, dw, sw);
     const i64 first = col.q;
     // Enlarging never skips a source column (the step is at most one), so its row can be
-    // written as runs; the run table follows the map in the same storage.
+    // written as runs; the run table follows the map in the same storage. Below twice the
+    // size the runs are too short to beat the gather.
     const i64 last = static_cast<i64>((i128{2} * (cx1 - 1 - dl) + 1) * sw / (2 * dw));
-    const i64 runs = dw >= sw ? last - first + 1 : 0;
+    const i64 runs = dw >= 2 * sw ? last - first + 1 : 0;
     const std::size_t need = static_cast<std::size_t>(n + runs);
     if (colMap_.size() < need) colMap_.resize(need);
     std::uint32_t* runLen = colMap_.data() + n;

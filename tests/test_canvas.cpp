@@ -560,6 +560,7 @@ TEST(CanvasStretch, EveryPathFollowsTheCentreMapping) {
       {16, 12, 45, 34, {0, 0, 45, 34}},       // x2.8
       {16, 12, 64, 48, {-7, -5, 57, 43}},     // x4, clipped on both sides
       {16, 12, 80, 60, {1, 2, 79, 59}},       // x4.9: runs longer than four
+      {4, 3, 43, 31, {0, 0, 43, 31}},         // x10.75: runs longer than eight
       {16, 12, 17, 13, {0, 0, 17, 13}},       // barely larger
       {16, 12, 15, 11, {0, 0, 15, 11}},       // barely smaller
       {16, 12, 7, 5, {0, 0, 7, 5}},           // reduced
