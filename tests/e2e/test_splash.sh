@@ -1,0 +1,193 @@
+#!/usr/bin/env bash
+# The splash as a player meets it: a borderless 960 x 540 window in the middle of the
+# screen with the artwork and the title line, before the main window exists; it goes by
+# itself after about three seconds, or at once on Enter, Esc or a click, and the main
+# window follows every time.
+. "$(dirname "$0")/lib.sh"
+
+SRC=${KALVERN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
+ART=$SRC/resources/splash.png
+MAIN='^KALVERN \(v0\.5\.5\)$'
+SCREEN_W=2560
+SCREEN_H=1600
+
+# The game goes before the server: a program whose display vanishes under it may not
+# get out cleanly.
+stop_game() {
+  local i
+  [ -n "$E2E_GAME_PID" ] || return 0
+  kill "$E2E_GAME_PID" 2>/dev/null || true
+  for i in $(seq 1 40); do
+    kill -0 "$E2E_GAME_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -9 "$E2E_GAME_PID" 2>/dev/null || true
+  wait "$E2E_GAME_PID" 2>/dev/null || true
+  E2E_GAME_PID=""
+}
+trap 'stop_game; e2e_cleanup' EXIT
+
+now() { date +%s.%N; }
+# True when the window carries the 64 x 64 icon.
+has_icon() {
+  local props
+  props=$(xprop -id "$1" _NET_WM_ICON 2>&1 || true)
+  [[ $props == *"Icon (64 x 64)"* ]]
+}
+# Prints 1 when $1 - $2 lies within [$3, $4] seconds.
+within() { awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN { d = a - b; print (d >= lo && d <= hi) ? 1 : 0 }'; }
+
+# A visible 960 x 540 window of the game, or nothing.
+splash_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null || true); do
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Width: 960' &&
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Height: 540'; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Starts the game and waits for its splash; sets SPLASH and T_SHOWN. SDL's first
+# connection to a fresh server now and then fails, so a start without a splash is
+# retried once.
+start_with_splash() {
+  local attempt i
+  for attempt in 1 2; do
+    e2e_launch SDL_AUDIODRIVER=dummy
+    for i in $(seq 1 200); do
+      if SPLASH=$(splash_window); then
+        T_SHOWN=$(now)
+        return 0
+      fi
+      kill -0 "$E2E_GAME_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$E2E_GAME_PID" 2>/dev/null || true
+    wait "$E2E_GAME_PID" 2>/dev/null || true
+    E2E_GAME_PID=""
+  done
+  cat "$E2E_OUT/game.err" >&2 || true
+  e2e_fail "no splash appeared"
+}
+
+# Waits up to $1 seconds for the splash window to go; sets T_GONE.
+wait_splash_gone() {
+  local i
+  for i in $(seq 1 $(($1 * 50))); do
+    if ! xwininfo -id "$SPLASH" 2>/dev/null | grep -q 'IsViewable'; then
+      T_GONE=$(now)
+      return 0
+    fi
+    sleep 0.02
+  done
+  return 1
+}
+
+# The main window follows the splash, and the program is still running; Esc in it ends
+# the program normally.
+expect_main_window_then_quit() {
+  local win
+  win=$(e2e_wait_window "$MAIN" 10) || e2e_fail "$1: no main window after the splash"
+  kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "$1: the program ended with the splash"
+  has_icon "$win" || e2e_fail "$1: the main window has no icon"
+  e2e_focus "$win"
+  e2e_key Escape
+  e2e_wait_exit 3 || e2e_fail "$1: still running after Esc in the main window"
+  [ "$E2E_RC" -eq 0 ] || e2e_fail "$1: exit status $E2E_RC"
+}
+
+# The pixels of a PNG close to the label's colour (90, 245, 255): prints their count and
+# bounding box, "count left right top bottom".
+cyan_box() {
+  convert "$1" -depth 8 txt:- | awk -F'[(),: ]+' '
+    NR > 1 { x = $1; y = $2; r = $3; g = $4; b = $5
+             if (r >= 50 && r <= 140 && g >= 200 && b >= 215) {
+               if (++n == 1) { l = x; rr = x; t = y; bb = y }
+               if (x < l) l = x; if (x > rr) rr = x; if (y < t) t = y; if (y > bb) bb = y } }
+    END { printf "%d %d %d %d %d\n", n, l, rr, t, bb }'
+}
+
+# Root-mean-square difference of two pictures, normalised to 0..1.
+rmse() { { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -n 's/.*(\(.*\)).*/\1/p'; }
+
+e2e_start_xvfb "$SCREEN_W" "$SCREEN_H"
+
+# ---- run 1: what it shows, and closing by itself -------------------------------------
+start_with_splash
+e2e_geometry "$SPLASH"
+e2e_log "splash $SPLASH at $WX,$WY size ${WW}x$WH"
+[ "$WW" -eq 960 ] && [ "$WH" -eq 540 ] || e2e_fail "splash is ${WW}x$WH, want 960x540"
+[ "$WX" -eq $(((SCREEN_W - 960) / 2)) ] && [ "$WY" -eq $(((SCREEN_H - 540) / 2)) ] ||
+  e2e_fail "splash at $WX,$WY, not centred"
+# No border or title bar. SDL asks for that with Motif hints where a window manager has
+# made them known, and else (as here, with none) by making the window transient for the
+# root, which managers leave undecorated.
+root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+hints=$(xprop -id "$SPLASH" _MOTIF_WM_HINTS WM_TRANSIENT_FOR 2>&1 || true)
+echo "$hints" | grep -Eq '_MOTIF_WM_HINTS.*= 0x2, 0x0|WM_TRANSIENT_FOR.*'"$root" ||
+  e2e_fail "splash does not ask to be undecorated: $hints"
+xprop -id "$SPLASH" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || e2e_fail "splash is not kept on top"
+has_icon "$SPLASH" || e2e_fail "splash has no icon"
+# The main window does not exist yet.
+if xdotool search --name "$MAIN" >/dev/null 2>&1; then e2e_fail "main window exists during the splash"; fi
+
+sleep 0.6
+shot=$E2E_OUT/splash.png
+e2e_shot "$shot"
+convert "$shot" -crop "960x540+$WX+$WY" +repage "$E2E_OUT/splash-window.png"
+
+# The artwork scaled as the picture control does: 959 x 540 (the aspect kept, rounded
+# down) at the top-left. Compared above the label line, against what a black window
+# would score.
+convert "$ART" -filter Box -resize '959x540!' -crop 959x480+0+0 +repage "$E2E_OUT/expected-top.png"
+convert "$E2E_OUT/splash-window.png" -crop 959x480+0+0 +repage "$E2E_OUT/shown-top.png"
+convert -size 959x480 xc:black "$E2E_OUT/black-top.png"
+shown=$(rmse "$E2E_OUT/shown-top.png" "$E2E_OUT/expected-top.png")
+black=$(rmse "$E2E_OUT/black-top.png" "$E2E_OUT/expected-top.png")
+e2e_log "picture differs from the artwork by $shown (a black window: $black)"
+[ "$(awk -v s="$shown" -v b="$black" 'BEGIN { print (s < 0.2 * b) ? 1 : 0 }')" -eq 1 ] ||
+  e2e_fail "the splash does not show the artwork"
+
+# The title line: light cyan, centred across the window, within its box at 489..525.
+convert "$E2E_OUT/splash-window.png" -crop 960x60+0+480 +repage "$E2E_OUT/label.png"
+read -r n l r t b <<<"$(cyan_box "$E2E_OUT/label.png")"
+e2e_log "label: $n cyan pixels, x $l..$r, y $((t + 480))..$((b + 480))"
+[ "$n" -gt 150 ] || e2e_fail "no cyan title line"
+margin=$(((l - 20) - (939 - r)))
+[ "${margin#-}" -le 3 ] || e2e_fail "title line not centred (x $l..$r)"
+[ $((t + 480)) -ge 489 ] && [ $((b + 480)) -lt 525 ] || e2e_fail "title line outside its box"
+
+wait_splash_gone 8 || e2e_fail "the splash did not close by itself"
+e2e_log "closed by itself after $(awk -v a="$T_GONE" -v b="$T_SHOWN" 'BEGIN { printf "%.2f", a - b }') s"
+[ "$(within "$T_GONE" "$T_SHOWN" 2.3 4.5)" -eq 1 ] || e2e_fail "the splash did not stay about 3 s"
+expect_main_window_then_quit "timer"
+
+# ---- runs 2 to 5: closing at once ------------------------------------------------------
+close_at_once() {
+  local what=$1
+  start_with_splash
+  e2e_geometry "$SPLASH"
+  case $what in
+    Return | Escape)
+      e2e_focus "$SPLASH"
+      e2e_key "$what"
+      ;;
+    picture) xdotool mousemove $((WX + 250)) $((WY + 160)) click 1 ;;
+    label) xdotool mousemove $((WX + 480)) $((WY + 505)) click 1 ;;
+  esac
+  local t_act
+  t_act=$(now)
+  wait_splash_gone 3 || e2e_fail "$what did not close the splash"
+  [ "$(within "$T_GONE" "$t_act" 0 1.5)" -eq 1 ] || e2e_fail "$what closed the splash only after a while"
+  [ "$(within "$T_GONE" "$T_SHOWN" 0 2.5)" -eq 1 ] || e2e_fail "$what: the splash stayed until its timer"
+  e2e_log "$what closed the splash"
+  expect_main_window_then_quit "$what"
+}
+close_at_once Return
+close_at_once Escape
+close_at_once picture
+close_at_once label
+e2e_log "ok"
