@@ -13,8 +13,6 @@
 #include "platform/sdl_internal.h"
 #include "platform/windc.h"
 
-TApplication Application;
-
 // ---- registries --------------------------------------------------------------------------
 
 namespace {
@@ -31,6 +29,16 @@ std::uintptr_t g_lastTimerToken = 0;
 std::atomic<Uint32> g_timerEventType{0};
 
 bool g_initialized = false;
+// Nesting of Run and modal loops, and whether the process is ending inside one of them.
+int g_loopDepth = 0;
+bool g_exitingFromLoop = false;
+
+struct LoopScope {
+  LoopScope() { ++g_loopDepth; }
+  ~LoopScope() { --g_loopDepth; }
+  LoopScope(const LoopScope&) = delete;
+  LoopScope& operator=(const LoopScope&) = delete;
+};
 
 TForm* FormForWindow(Uint32 id) {
   if (id == 0) return nullptr;
@@ -58,6 +66,10 @@ Uint32 TimerCallback(Uint32 interval, void* param) {
 }
 
 }  // namespace
+
+// After the registries, so it is destroyed before them: forms left at exit still find
+// the list they leave.
+TApplication Application;
 
 // ---- forms -------------------------------------------------------------------------------
 
@@ -211,6 +223,7 @@ int TForm::ShowModal() {
     explicit ModalScope(Impl& i) : impl(i) { impl.inModal = true; }
     ~ModalScope() { impl.inModal = false; }
   } scope(*impl_);
+  const LoopScope loop;
   Show();
   // Only events drive a modal form: no idle calls, so the game's frames do not run.
   while (modalResult_ == mrNone) {
@@ -286,7 +299,7 @@ struct TTimer::Impl {
   void Restart() {
     Stop();
     if (!owner->enabled_ || owner->interval_ == 0) return;
-    if (TimerEventType() == 0 || TimerEventType() == static_cast<Uint32>(-1)) return;
+    if (const Uint32 type = TimerEventType(); type == 0 || type == static_cast<Uint32>(-1)) return;
     token = ++g_lastTimerToken;
     id = SDL_AddTimer(owner->interval_, TimerCallback, reinterpret_cast<void*>(token));
     if (id == 0) token = 0;
@@ -454,7 +467,15 @@ void TApplication::Initialize() {
   // Keys are read as keys; text input would only bring IME windows and extra events.
   SDL_StopTextInput();
   TimerEventType();
-  std::atexit([] { SDL_Quit(); });
+  // Xlib ends the process with exit() from inside its handler when the display goes
+  // away mid-run. Nothing may touch the dead connection or free what the audio callback
+  // still reads after that, so the forms are left to the system then.
+  std::atexit([] { g_exitingFromLoop = g_loopDepth > 0; });
+}
+
+TApplication::~TApplication() {
+  if (!g_exitingFromLoop) return;  // the members free the forms as usual
+  for (std::unique_ptr<TForm>& form : forms_) (void)form.release();
 }
 
 void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::move(form)); }
@@ -474,6 +495,7 @@ void TApplication::ProcessMessages() {
 
 void TApplication::Run() {
   if (TForm* main = MainForm()) {
+    const LoopScope loop;
     main->Show();
     while (!terminated_) {
       if (HandleMessage(false)) continue;

@@ -147,6 +147,11 @@ class TForm : public TObject {
 
 class TApplication : public TObject {
  public:
+  TApplication() = default;
+  ~TApplication() override;
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+
   // Starts the platform's video and event services. When no display can be opened it
   // prints one line to stderr and ends the process with status 1.
   void Initialize();

@@ -24,18 +24,22 @@ void CopyRows(SDL_Surface* dst, int dx, int dy, const TBitmap& src, int sx, int 
   auto* base = static_cast<std::uint8_t*>(dst->pixels);
   const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
   const std::uint32_t fmt = dst->format->format;
-  if (fmt == SDL_PIXELFORMAT_XRGB8888 || fmt == SDL_PIXELFORMAT_ARGB8888) {
-    std::uint8_t* out = base + static_cast<std::size_t>(dy) * dst->pitch + static_cast<std::size_t>(dx) * 4;
+  if (fmt == SDL_PIXELFORMAT_XRGB8888) {
+    std::uint8_t* out =
+        base + static_cast<std::size_t>(dy) * dst->pitch + static_cast<std::size_t>(dx) * 4;
     const std::uint32_t* in = src.ScanLine(sy) + sx;
     const std::size_t srcPitch = static_cast<std::size_t>(src.Width()) * 4;
     if (srcPitch == static_cast<std::size_t>(dst->pitch) && rowBytes == srcPitch) {
       std::memcpy(out, in, rowBytes * h);
       return;
     }
-    for (int y = 0; y < h; ++y) std::memcpy(out + static_cast<std::size_t>(y) * dst->pitch, src.ScanLine(sy + y) + sx, rowBytes);
+    for (int y = 0; y < h; ++y)
+      std::memcpy(out + static_cast<std::size_t>(y) * dst->pitch, src.ScanLine(sy + y) + sx,
+                  rowBytes);
     return;
   }
-  // Any other display format: SDL converts in place, without a temporary.
+  // Any other display format (an ARGB one must get opaque alpha, not our zero top byte):
+  // SDL converts straight into the surface, without a temporary.
   SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_XRGB8888, src.ScanLine(sy) + sx, src.Width() * 4, fmt,
                     base + static_cast<std::size_t>(dy) * dst->pitch +
                         static_cast<std::size_t>(dx) * dst->format->BytesPerPixel,
