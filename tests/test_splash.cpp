@@ -23,6 +23,11 @@
 #include "platform/runtime.h"
 #include "splash/uSplash.h"
 
+// The system's font configuration loses a few hundred bytes while it parses its
+// configuration files, once per process, out of reach of any caller; the leak checker of
+// the sanitizer builds is told to pass over that library's own blocks.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 struct TSplashFormAccess {
   static TImage& Image(TSplashForm& f) { return *f.FImage; }
   static TLabel& Label(TSplashForm& f) { return *f.FLblTitle; }
