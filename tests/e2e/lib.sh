@@ -20,17 +20,21 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# Starts Xvfb on a free display, larger than any window the tests make; exports DISPLAY.
+# Starts Xvfb on a display it picks itself (so tests running side by side never share
+# one), larger than any window the tests make; exports DISPLAY.
 e2e_start_xvfb() {
-  local w=${1:-2560} h=${2:-1600} n
-  for n in $(seq 100 199); do
-    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] && continue
-    Xvfb ":$n" -screen 0 "${w}x${h}x24" -nolisten tcp >"$E2E_OUT/xvfb.log" 2>&1 &
+  local w=${1:-2560} h=${2:-1600} attempt i n
+  for attempt in 1 2 3; do
+    rm -f "$E2E_OUT/display"
+    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp 3>"$E2E_OUT/display" \
+      >"$E2E_OUT/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
-    export DISPLAY=":$n"
-    local i
     for i in $(seq 1 100); do
-      if xdpyinfo >/dev/null 2>&1; then return 0; fi
+      n=$(head -n 1 "$E2E_OUT/display" 2>/dev/null || true)
+      if [ -n "$n" ]; then
+        export DISPLAY=":$n"
+        if xdpyinfo >/dev/null 2>&1; then return 0; fi
+      fi
       kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
       sleep 0.05
     done

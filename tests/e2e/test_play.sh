@@ -32,5 +32,8 @@ e2e_keyup space
 e2e_key Escape
 e2e_wait_exit 2 || e2e_fail "still running after Esc"
 [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
-grep -qi 'error\|sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
+# The sound library may complain about a machine without a sound card; the game itself
+# must print nothing alarming.
+grep -E 'Sanitizer|runtime error|terminate called|Assertion|Segmentation' "$E2E_OUT/game.err" &&
+  e2e_fail "the game reported a fault"
 e2e_log "ok"
