@@ -100,8 +100,13 @@ e2e_main_window() {
 
 e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
 
-# Key presses go through XTEST (no --window), as a real keyboard would.
-e2e_key() { xdotool key "$@"; }
+# Key presses go through XTEST (no --window), as a real keyboard would. The game polls
+# its keys once a frame, so a press is held for 0.1 s like a finger's, never released
+# within the same event pump.
+e2e_key() {
+  local k
+  for k in "$@"; do xdotool keydown "$k"; sleep 0.1; xdotool keyup "$k"; done
+}
 e2e_keydown() { xdotool keydown "$@"; }
 e2e_keyup() { xdotool keyup "$@"; }
 
