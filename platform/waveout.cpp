@@ -23,11 +23,14 @@ struct Device {
   std::uintptr_t Instance = 0;
   Uint8 Silence = 0;
 
-  std::mutex Lock;             // guards everything below and every queued header
+  // Guards everything below and every header from its write until it is marked done;
+  // while it carries WHDR_INQUEUE the client leaves it alone.
+  std::mutex Lock;
   WAVEHDR* Head = nullptr;     // queue linked through lpNext
   WAVEHDR* Tail = nullptr;
   std::uint32_t HeadOffset = 0;  // bytes of Head already played
-  int Queued = 0;
+  int Queued = 0;              // in the queue
+  int ResetPending = 0;        // taken off by a reset, not yet handed back
   bool Closing = false;        // no more writes once close has begun
 
   Device() = default;
@@ -47,15 +50,21 @@ struct Device {
     ++Queued;
   }
 
-  // Takes the head off the queue and marks it done; the caller hands it back.
+  // Takes the head off the queue; the caller marks it done.
   WAVEHDR* PopHead() {
     WAVEHDR* h = Head;
     Head = h->lpNext;
     if (!Head) Tail = nullptr;
     HeadOffset = 0;
     --Queued;
-    h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
     return h;
+  }
+
+  // Marks a header taken off by a reset done: from here on it is the client's again.
+  void Finish(WAVEHDR* h) {
+    std::lock_guard<std::mutex> lock(Lock);
+    h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+    --ResetPending;
   }
 };
 
@@ -71,32 +80,43 @@ Device* Find(HWAVEOUT hwo) {
   return nullptr;
 }
 
-// Hands a chain of finished headers (linked through lpNext) back to the game. No lock
-// may be held here: the callback writes buffers again, and the game may hold its own
-// locks around calls into this service.
-// The values are passed rather than the device, which a close may free meanwhile.
-void HandBack(TWaveOutProc callback, HWAVEOUT hwo, std::uintptr_t instance, WAVEHDR* chain) {
+// Hands the chain of headers a reset took off (still linked through lpNext) back to the
+// game, one at a time, each marked done only once its link has been read. No lock may be
+// held here: the callback writes buffers again, and the game may hold its own locks around
+// calls into this service. The device is not touched after the last header is finished:
+// once none is pending a close may free it.
+void HandBack(Device& d, WAVEHDR* chain) {
+  const TWaveOutProc callback = d.Callback;
+  const HWAVEOUT hwo = d.Handle();
+  const std::uintptr_t instance = d.Instance;
   while (chain) {
-    WAVEHDR* next = chain->lpNext;  // the callback may requeue it and reuse lpNext
+    WAVEHDR* next = chain->lpNext;  // read while the header is still ours
+    d.Finish(chain);
     callback(hwo, MM_WOM_DONE, instance, reinterpret_cast<std::uintptr_t>(chain), 0);
     chain = next;
   }
 }
 
+// At most this many buffers come back from one pull; tiny buffers beyond it wait for the
+// next pull, which keeps the list on the stack.
+constexpr int MaxDonePerPull = 16;
+
 void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
   Device& d = *static_cast<Device*>(userdata);
-  WAVEHDR* doneHead = nullptr;
-  WAVEHDR* doneTail = nullptr;
+  WAVEHDR* done[MaxDonePerPull];
+  int doneCount = 0;
   {
     std::lock_guard<std::mutex> lock(d.Lock);
     int pos = 0;
     while (d.Head) {
       WAVEHDR* h = d.Head;
       if (d.HeadOffset >= h->dwBufferLength) {
+        if (doneCount == MaxDonePerPull) break;
+        // Marked done here, under the lock: from now on the header is the client's, and
+        // only the pointer kept on the stack is used.
         d.PopHead();
-        h->lpNext = nullptr;
-        if (doneTail) doneTail->lpNext = h; else doneHead = h;
-        doneTail = h;
+        h->dwFlags = (h->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        done[doneCount++] = h;
         continue;
       }
       if (pos >= len) break;
@@ -109,7 +129,10 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
     // An empty queue plays silence until the next buffer arrives.
     if (pos < len) std::memset(stream + pos, d.Silence, static_cast<std::size_t>(len - pos));
   }
-  HandBack(d.Callback, d.Handle(), d.Instance, doneHead);
+  // No lock is held here (see HandBack); the device outlives this, as its close waits for
+  // the pull in progress.
+  for (int i = 0; i < doneCount; ++i)
+    d.Callback(d.Handle(), MM_WOM_DONE, d.Instance, reinterpret_cast<std::uintptr_t>(done[i]), 0);
 }
 
 bool SizeOk(const WAVEHDR* pwh, std::uint32_t cbwh) {
@@ -189,26 +212,22 @@ MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh) {
 }
 
 MMRESULT waveOutReset(HWAVEOUT hwo) {
-  TWaveOutProc callback = nullptr;
-  std::uintptr_t instance = 0;
+  Device* d = nullptr;
   WAVEHDR* chain = nullptr;
   {
     std::lock_guard<std::mutex> reg(RegistryLock);
-    Device* d = Find(hwo);
+    d = Find(hwo);
     if (!d) return MMSYSERR_INVALHANDLE;
-    callback = d->Callback;
-    instance = d->Instance;
     std::lock_guard<std::mutex> lock(d->Lock);
-    // The whole queue comes off at once, so the device thread plays silence from here.
-    WAVEHDR* tail = nullptr;
-    while (d->Head) {
-      WAVEHDR* h = d->PopHead();
-      h->lpNext = nullptr;
-      if (tail) tail->lpNext = h; else chain = h;
-      tail = h;
-    }
+    // The whole queue comes off at once, still linked, so the device thread plays
+    // silence from here. Close refuses while any of it is pending, so d stays valid.
+    chain = d->Head;
+    d->ResetPending += d->Queued;
+    d->Head = d->Tail = nullptr;
+    d->HeadOffset = 0;
+    d->Queued = 0;
   }
-  HandBack(callback, hwo, instance, chain);
+  if (chain) HandBack(*d, chain);
   return MMSYSERR_NOERROR;
 }
 
@@ -231,7 +250,7 @@ MMRESULT waveOutClose(HWAVEOUT hwo) {
     if (!d) return MMSYSERR_INVALHANDLE;
     std::lock_guard<std::mutex> lock(d->Lock);
     if (d->Closing) return MMSYSERR_INVALHANDLE;
-    if (d->Queued > 0) return WAVERR_STILLPLAYING;
+    if (d->Queued > 0 || d->ResetPending > 0) return WAVERR_STILLPLAYING;
     d->Closing = true;
   }
   // SDL waits here for a pull in progress, and with it for any callback it is making;
@@ -261,6 +280,6 @@ int QueuedWaveOutBuffers(HWAVEOUT hwo) {
   Device* d = Find(hwo);
   if (!d) return -1;
   std::lock_guard<std::mutex> lock(d->Lock);
-  return d->Queued;
+  return d->Queued + d->ResetPending;
 }
 }  // namespace platform_testing

@@ -91,8 +91,10 @@ TEST_F(AudioOutput, RefillWritesExactlyTheReturnedBuffer) {
     WaveOutProc(FWaveOut, MM_WOM_DONE, Self(), reinterpret_cast<std::uintptr_t>(&FWaveHeaders[i]), 0);
     const auto* s = reinterpret_cast<const std::int16_t*>(FWaveBuffers[i]);
     EXPECT_EQ(s[0], 6720) << "buffer " << i << " carries the shot";
-    for (int j = 0; j < AudioBufferCount; ++j)
-      if (j != i) EXPECT_TRUE(BufferUntouched(j)) << "buffer " << j << " touched by refill of " << i;
+    for (int j = 0; j < AudioBufferCount; ++j) {
+      if (j == i) continue;
+      EXPECT_TRUE(BufferUntouched(j)) << "buffer " << j << " touched by refill of " << i;
+    }
     std::uint32_t expected = Seed;
     for (int k = 0; k < 512; ++k) expected = NoiseStep(expected);
     EXPECT_EQ(FNoiseSeed, expected) << "exactly 512 samples";

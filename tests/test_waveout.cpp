@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/waveout.h"
 
 namespace {
@@ -227,7 +229,7 @@ TEST_F(WaveOut, CloseWaitsForARunningCallbackAndNoneFollows) {
 }
 
 TEST_F(WaveOut, RefusesWhatItCannotDo) {
-  Buffers<1, 64> b;
+  Buffers<1, 22050> b;  // a second long, so it is still queued when written again
   WAVEHDR& h = b.Headers[0];
   EXPECT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), WAVERR_UNPREPARED);
   EXPECT_EQ(waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR) - 1), MMSYSERR_INVALPARAM);
@@ -236,8 +238,8 @@ TEST_F(WaveOut, RefusesWhatItCannotDo) {
   ASSERT_EQ(waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR)), 0u);
   ASSERT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), 0u);
   EXPECT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), WAVERR_STILLPLAYING) << "already queued";
-  EXPECT_TRUE(rec.WaitDone(1));
   Stop();
+  EXPECT_EQ(rec.DoneCount(), 1u);
 
   struct Case {
     const char* what;
@@ -289,7 +291,8 @@ TEST(WaveOutNoDevice, OpenFailsWithoutADriverAndCallsNothing) {
 // The disk driver writes exactly what the device played, so the stream itself can be read.
 TEST(WaveOutStream, BuffersPlayBackToBackThenSilence) {
   ASSERT_EQ(platform_testing::OpenWaveOutDevices(), 0);
-  const std::string path = ::testing::TempDir() + "kalvern_waveout_stream.raw";
+  const std::string path =
+      ::testing::TempDir() + "kalvern_waveout_stream_" + std::to_string(getpid()) + ".raw";
   std::remove(path.c_str());
   {
     EnvVar driver("SDL_AUDIODRIVER", "disk");
