@@ -94,7 +94,10 @@ expect_main_window_then_quit() {
   kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "$1: the program ended with the splash"
   has_icon "$win" || e2e_fail "$1: the main window has no icon"
   e2e_focus "$win"
-  e2e_key Escape
+  # Held for a moment, as a hand does: the game reads the key's state once per frame.
+  e2e_keydown Escape
+  sleep 0.3
+  e2e_keyup Escape
   e2e_wait_exit 3 || e2e_fail "$1: still running after Esc in the main window"
   [ "$E2E_RC" -eq 0 ] || e2e_fail "$1: exit status $E2E_RC"
 }
