@@ -166,6 +166,19 @@ TEST_F(WaveOut, BuffersComeBackInQueueOrderOnTheDeviceThread) {
   EXPECT_EQ(rec.Messages.front(), MM_WOM_OPEN) << "sent while opening";
 }
 
+TEST_F(WaveOut, ManyTinyBuffersAllComeBack) {
+  // More buffers finish within one pull of the device than it hands back at once.
+  Buffers<40, 2> b;
+  PrepareAll(b);
+  b.Headers[7].dwBufferLength = 0;  // an empty one is done as soon as it is reached
+  for (WAVEHDR& h : b.Headers) waveOutWrite(hwo, &h, sizeof(WAVEHDR));
+  const bool all = rec.WaitDone(40);
+  Stop();
+  ASSERT_TRUE(all);
+  std::lock_guard<std::mutex> lock(rec.Lock);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(rec.Done[i], &b.Headers[i]) << i;
+}
+
 TEST_F(WaveOut, CallbackMayRequeueItsBuffer) {
   Buffers<2, 512> b;
   PrepareAll(b);
