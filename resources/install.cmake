@@ -10,3 +10,8 @@ foreach(size 16 24 32 48 64 128 256)
 endforeach()
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.kalvern.kalvern.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+# The executable embeds whichever of these pictures exist when the build is configured;
+# watching them makes a build tree configured before one was added pick it up.
+file(GLOB KALVERN_RESOURCE_PICTURES CONFIGURE_DEPENDS
+     ${CMAKE_CURRENT_LIST_DIR}/*.png ${CMAKE_CURRENT_LIST_DIR}/icons/*.png)
