@@ -132,7 +132,8 @@ root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 hints=$(xprop -id "$SPLASH" _MOTIF_WM_HINTS WM_TRANSIENT_FOR 2>&1 || true)
 echo "$hints" | grep -Eq '_MOTIF_WM_HINTS.*= 0x2, 0x0|WM_TRANSIENT_FOR.*'"$root" ||
   e2e_fail "splash does not ask to be undecorated: $hints"
-xprop -id "$SPLASH" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || e2e_fail "splash is not kept on top"
+state=$(xprop -id "$SPLASH" _NET_WM_STATE 2>&1 || true)
+[[ $state == *_NET_WM_STATE_ABOVE* ]] || e2e_fail "splash is not kept on top: $state"
 has_icon "$SPLASH" || e2e_fail "splash has no icon"
 # The main window does not exist yet.
 if xdotool search --name "$MAIN" >/dev/null 2>&1; then e2e_fail "main window exists during the splash"; fi
