@@ -11,10 +11,6 @@ void TForm1::PresentFrame() {
   if (cw <= 0 || ch <= 0) return;
   if (FScreenBuffer->Width() != cw || FScreenBuffer->Height() != ch) FScreenBuffer->SetSize(cw, ch);
 
-  TCanvas& canvas = FScreenBuffer->Canvas();
-  canvas.Brush.Color = clBlack;
-  canvas.FillRect(TRect{0, 0, cw, ch});
-
   const double sx = static_cast<double>(cw) / VirtualWidth;
   const double sy = static_cast<double>(ch) / VirtualHeight;
   const double scale = sy <= sx ? sy : sx;
@@ -25,6 +21,16 @@ void TForm1::PresentFrame() {
   const TRect dest{static_cast<int>(std::nearbyint(ox)), static_cast<int>(std::nearbyint(oy)),
                    static_cast<int>(std::nearbyint(ox + dw)),
                    static_cast<int>(std::nearbyint(oy + dh))};
+  // Black everywhere the frame does not cover. The stretch overwrites every pixel of the
+  // destination, so only the bars need filling: the same picture as a fill of the whole
+  // client area, without a third full pass over a large window.
+  TCanvas& canvas = FScreenBuffer->Canvas();
+  canvas.Brush.Color = clBlack;
+  canvas.FillRect(TRect{0, 0, cw, dest.Top});
+  canvas.FillRect(TRect{0, dest.Bottom, cw, ch});
+  canvas.FillRect(TRect{0, dest.Top, dest.Left, dest.Bottom});
+  canvas.FillRect(TRect{dest.Right, dest.Top, cw, dest.Bottom});
+
   canvas.SetStretchBltMode(COLORONCOLOR);
   canvas.StretchDraw(dest, *FBackBuffer);
 

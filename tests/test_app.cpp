@@ -1,6 +1,7 @@
 // The main window's frame loop, keyboard polling and presentation.
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/timing.h"
 #include "tests/fixture.h"
@@ -263,6 +264,23 @@ TEST_F(Presentation, ResizesTheStagingImageOnlyWhenTheClientChanges) {
   SetClientSize(1000, 700);
   PresentFrame();
   EXPECT_EQ(FScreenBuffer->Width(), 1000);
+}
+
+TEST_F(Presentation, RebuildsEveryPixelOnEachCall) {
+  FillPattern();
+  for (auto [w, h] : {std::pair{2000, 768}, {1024, 1100}, {1500, 1000}}) {
+    SetClientSize(w, h);
+    PresentFrame();
+    // Leftovers of an earlier picture must not survive into the next one.
+    FScreenBuffer->Canvas().Brush.Color = clWhite;
+    FScreenBuffer->Canvas().FillRect(TRect{0, 0, w, h});
+    PresentFrame();
+    int white = 0;
+    for (int y = 0; y < h; y += 3) {
+      for (int x = 0; x < w; x += 3) white += Screen(x, y) == clWhite;
+    }
+    EXPECT_EQ(white, 0) << w << " x " << h;
+  }
 }
 
 TEST_F(Presentation, DoesNothingWithoutItsBitmaps) {
