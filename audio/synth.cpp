@@ -50,22 +50,21 @@ constexpr double ClipLevel = 0.95;
 constexpr double OutputScale = 28000.0;
 constexpr double TwoPi = 6.283185307179586476925286766559;
 
-// These are written without branches: the wrap and the square's edge come at no
-// predictable sample, and a mispredicted branch costs more than the arithmetic.
-
 // One step of a phase; exactly 1.0 stays, only a phase past 1 wraps.
 inline double Advance(double phase, double pitch) {
   phase += pitch / SampleRate;
-  return phase - static_cast<double>(phase > 1.0);
+  if (phase > 1.0) phase -= 1.0;
+  return phase;
 }
-inline double Square(double p) { return 1.0 - 2.0 * static_cast<double>(p >= 0.5); }
+inline double Square(double p) { return p < 0.5 ? 1.0 : -1.0; }
 inline double Triangle(double p) { return 1.0 - 4.0 * std::fabs(p - 0.5); }
 
 // sin(2 pi p) for a phase p in [0, 1], inline: a call to the library's sine inside the
 // sample loop costs more than all the rest of the loop together. The phase is folded into
 // [0, 1/4] by exact subtractions (sin(2 pi (p + 1/2)) = -sin(2 pi p), sin(pi - x) = sin x),
-// then the sine's series to x^23, whose cut-off error at pi/2 is below 1e-20; the result
-// is as close to the true sine as the library's is.
+// then the sine's series to x^23, whose cut-off error at pi/2 is below 1e-20. It differs
+// from the library's sine by a few units in the last place at most, far below what could
+// move a 16-bit sample.
 inline double SineOfPhase(double p) {
   const double upper = static_cast<double>(p >= 0.5);
   p -= 0.5 * upper;
