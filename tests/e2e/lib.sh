@@ -13,8 +13,14 @@ E2E_GAME_PID=""
 e2e_log() { echo "[$E2E_NAME] $*" >&2; }
 e2e_fail() { echo "[$E2E_NAME] FAIL: $*" >&2; exit 1; }
 
+# The game goes first and is waited for, so it never outlives its X server.
 e2e_cleanup() {
-  [ -n "$E2E_GAME_PID" ] && kill "$E2E_GAME_PID" 2>/dev/null || true
+  local i
+  if [ -n "$E2E_GAME_PID" ]; then
+    kill "$E2E_GAME_PID" 2>/dev/null || true
+    for i in $(seq 1 40); do kill -0 "$E2E_GAME_PID" 2>/dev/null || break; sleep 0.05; done
+    kill -9 "$E2E_GAME_PID" 2>/dev/null || true
+  fi
   [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null || true
   wait 2>/dev/null || true
 }
