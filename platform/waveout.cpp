@@ -4,6 +4,7 @@
 #include "platform/waveout.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -135,6 +136,28 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
     d.Callback(d.Handle(), MM_WOM_DONE, d.Instance, reinterpret_cast<std::uintptr_t>(done[i]), 0);
 }
 
+// On a machine without a sound card the ALSA library prints its own complaints to stderr
+// at every open. A missing device leaves the game silent, and that includes the terminal,
+// so the library is loaded first and its error printer replaced by one that says nothing.
+void QuietErrorPrinter(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibrary() {
+#if defined(__linux__)
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Kept loaded for the life of the process, so the handler stays installed when SDL
+    // loads the same library.
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return;
+    using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Printer);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) {
+      set(QuietErrorPrinter);
+    }
+  });
+#endif
+}
+
 bool SizeOk(const WAVEHDR* pwh, std::uint32_t cbwh) {
   return pwh != nullptr && cbwh >= sizeof(WAVEHDR);
 }
@@ -155,6 +178,7 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX
 
   // Each open holds one reference on SDL's audio subsystem, so that the driver is chosen
   // afresh once every device has been closed.
+  QuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MMSYSERR_NODRIVER;
 
   auto dev = std::make_unique<Device>();
