@@ -1,9 +1,12 @@
 // The main window's frame loop, keyboard polling and presentation.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "platform/timing.h"
+#include "platform/waveout.h"
 #include "tests/fixture.h"
 
 namespace {
@@ -57,15 +60,33 @@ TEST_F(FrameLoop, NotANumberStepBecomesTheLimit) {
   EXPECT_DOUBLE_EQ(FGameTime - before, 0.10);
 }
 
-TEST_F(FrameLoop, ZeroStepStillPollsStepsAndDraws) {
+TEST_F(FrameLoop, ZeroStepStillPollsStepsDrawsAndPresents) {
+  constexpr TColor ShotCore = 0x8CFFFF;
   platform_testing::SetKeyOverride(true);
   platform_testing::SetFocusWindow(Handle());
-  platform_testing::SetKeyDown(VK_RETURN, true);
-  FBackBuffer->Canvas().SetPixel(0, 0, 0x123456);
+  platform_testing::SetKeyDown(VK_SPACE, true);  // starts a game and holds fire
+  std::vector<TStrokeRecord> strokes;
+  FBackBuffer->Canvas().SetRecorder(&strokes);
   FrameAfter(0);
+  FBackBuffer->Canvas().SetRecorder(nullptr);
   EXPECT_FALSE(FAttractMode) << "the poll ran and started a game";
   EXPECT_EQ(FPlayerLane, 8);
-  EXPECT_NE(FBackBuffer->Canvas().GetPixel(0, 0), 0x123456u) << "the frame was rendered";
+  // The step came after the poll: it saw the fire key of the new game.
+  int shots = 0;
+  for (const TBullet& b : FBullets) shots += b.Active && !b.Hostile;
+  EXPECT_EQ(shots, 1);
+  // The drawing came after the step: the new shot is in the frame.
+  int shotStrokes = 0;
+  for (const TStrokeRecord& s : strokes) shotStrokes += s.Color == ShotCore;
+  EXPECT_EQ(shotStrokes, 1);
+  // The presentation came after the drawing: at 1024 x 768 the window shows the frame as is.
+  ASSERT_EQ(FScreenBuffer->Width(), VirtualWidth);
+  ASSERT_EQ(FScreenBuffer->Height(), VirtualHeight);
+  for (int y = 0; y < VirtualHeight; ++y) {
+    ASSERT_EQ(std::memcmp(FScreenBuffer->ScanLine(y), FBackBuffer->ScanLine(y), VirtualWidth * 4),
+              0)
+        << "row " << y;
+  }
 }
 
 TEST_F(FrameLoop, GameClockIsNeverReset) {
@@ -78,6 +99,39 @@ TEST_F(FrameLoop, GameClockIsNeverReset) {
   FGameOver = true;
   StartNewGame();
   EXPECT_DOUBLE_EQ(FGameTime, t);
+}
+
+using WindowLife = FormFixture;
+
+TEST_F(WindowLife, CreateReadiesTheTitleScreenAndDestroyTearsDownInOrder) {
+  // Created: the frame driver is hooked, audio is running, both bitmaps exist.
+  EXPECT_TRUE(static_cast<bool>(Application.OnIdle));
+  EXPECT_EQ(ClientWidth(), VirtualWidth);
+  EXPECT_EQ(ClientHeight(), VirtualHeight);
+  ASSERT_TRUE(FBackBuffer && FScreenBuffer);
+  EXPECT_EQ(FBackBuffer->Width(), VirtualWidth);
+  EXPECT_EQ(FBackBuffer->Height(), VirtualHeight);
+  EXPECT_EQ(FScreenBuffer->Width(), 0) << "sized on first use";
+  EXPECT_TRUE(FAttractMode && FGameOver);
+  EXPECT_EQ(FHighScore, 15000);
+  EXPECT_EQ(FLevel, 1);
+  EXPECT_NEAR(RimPoint(0, 0).Y, 696.2, 1e-9) << "the level 1 tube is built";
+  EXPECT_EQ(FGameTime, 0);
+  EXPECT_NE(FWaveOut, 0u);
+  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 1);
+  EXPECT_TRUE(FAudioLock.Mutex);
+
+  FormDestroy(nullptr);
+  EXPECT_FALSE(static_cast<bool>(Application.OnIdle)) << "no further frames";
+  EXPECT_EQ(FWaveOut, 0u);
+  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0) << "audio stopped and closed";
+  EXPECT_FALSE(FScreenBuffer);
+  EXPECT_FALSE(FBackBuffer);
+  EXPECT_FALSE(FAudioLock.Mutex);
+  // Late paint and resize events find nothing to draw and do not fail.
+  FormPaint(nullptr);
+  FormResize(nullptr);
+  RenderFrame();
 }
 
 class Keyboard : public FormFixture {
