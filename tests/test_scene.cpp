@@ -57,6 +57,36 @@ class SceneTest : public FormFixture {
 };
 }  // namespace
 
+TEST_F(SceneTest, GlowLineIsAWideDarkStrokeUnderANarrowBrightOne) {
+  constexpr TColor Glow = 0x102030, Core = 0xA0B0C0;
+  struct Case {
+    int width;
+    double x1, y1, x2, y2;
+    int px1, py1, px2, py2;  // halves go to the even neighbour
+  } cases[] = {
+      {1, 10.5, 11.5, 200.4, 300.6, 10, 12, 200, 301},
+      {2, -0.5, 767.5, 1023.5, 2.5, 0, 768, 1024, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    StrokeLog log(FBackBuffer->Canvas());
+    DrawGlowLine(FBackBuffer->Canvas(), c.x1, c.y1, c.x2, c.y2, Glow, Core, c.width);
+    ASSERT_EQ(log.strokes.size(), 2u);
+    const TStrokeRecord& under = log.strokes[0];
+    const TStrokeRecord& over = log.strokes[1];
+    EXPECT_EQ(under.Color, Glow);
+    EXPECT_EQ(under.Width, c.width + 3);
+    EXPECT_EQ(over.Color, Core);
+    EXPECT_EQ(over.Width, c.width);
+    for (const TStrokeRecord& s : log.strokes) {
+      EXPECT_EQ(s.X1, c.px1);
+      EXPECT_EQ(s.Y1, c.py1);
+      EXPECT_EQ(s.X2, c.px2);
+      EXPECT_EQ(s.Y2, c.py2);
+    }
+  }
+}
+
 TEST_F(SceneTest, BackgroundFlashFadesFromSteelBlueToBlack) {
   struct Case {
     double flash;
