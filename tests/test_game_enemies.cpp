@@ -1,6 +1,7 @@
 // The wave and the enemies: spawning, kinds, intervals, climbing, spikes, hops, fire and
 // reaching the ship.
 #include <array>
+#include <vector>
 
 #include "platform/runtime.h"
 #include "tests/test_game_fixture.h"
@@ -46,6 +47,53 @@ TEST_F(Enemies, KindsComeInByLevel) {
         EXPECT_NEAR(counts[k] / double(n), c.shares[k], 0.025) << "kind " << k;
       }
     }
+  }
+}
+
+// The shares above only pin the thresholds to a couple of hundredths; replaying the draw of
+// every spawn pins each kind to its band of r.
+TEST_F(Enemies, EachKindComesFromItsBandOfTheDraw) {
+  struct Band {
+    double lo, hi;  // r in [lo, hi); lo == hi: the kind never comes
+  };
+  struct Case {
+    std::int32_t level;
+    Band bands[4];  // hopper, splitter, spike layer, darter
+  };
+  const Case cases[] = {
+      {1, {{0, 1}, {0, 0}, {0, 0}, {0, 0}}},
+      {2, {{0.48, 1}, {0, 0.25}, {0.25, 0.48}, {0, 0}}},
+      {3, {{0.62, 1}, {0, 0.25}, {0.25, 0.48}, {0.48, 0.62}}},
+      {25, {{0.62, 1}, {0, 0.25}, {0.25, 0.48}, {0.48, 0.62}}},
+  };
+  constexpr int n = 20000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level);
+    Play(c.level);
+    // Each spawn draws the kind, the lane, the hop delay and the fire delay.
+    RandSeed(99);
+    std::vector<double> draws(n);
+    for (double& r : draws) {
+      r = Random();
+      Random(16);
+      Random();
+      Random();
+    }
+    RandSeed(99);
+    int outside = 0;
+    for (int i = 0; i < n; ++i) {
+      FEnemiesToSpawn = 1;
+      FSpawnTimer = 0;
+      UpdateSpawn(0);
+      const Band& band = c.bands[FEnemies[0].Kind];
+      if (!(draws[i] >= band.lo && draws[i] < band.hi)) {
+        if (++outside <= 5) {
+          ADD_FAILURE() << "r " << draws[i] << " gave kind " << int(FEnemies[0].Kind);
+        }
+      }
+      FEnemies[0].Active = false;
+    }
+    EXPECT_EQ(outside, 0);
   }
 }
 
@@ -142,14 +190,37 @@ TEST_F(Enemies, ClimbersStopAtTheRimAndOnlyHoppersHopOnTheWay) {
   PutEnemy(0, ekHopper, 2, 0.5, 0.3).HopTimer = 0.02;
   PutEnemy(1, ekDarter, 4, 0.5, 0.3).HopTimer = 0.02;
   PutEnemy(2, ekSplitter, 6, 0.01, 0.3).HopTimer = 0.02;
+  // Within 0.001 of the rim counts as at the rim.
+  PutEnemy(3, ekDarter, 10, 0.001).HopTimer = 0.02;
+  PutEnemy(4, ekSpikeLayer, 12, 0.0011).HopTimer = 0.02;
   UpdateGame(0.05);
   EXPECT_TRUE(FEnemies[0].Hopping);
   EXPECT_FALSE(FEnemies[1].Hopping);
   EXPECT_EQ(FEnemies[1].HopTimer, 0.02);  // stands still until the rim
   EXPECT_EQ(FEnemies[2].Z, 0.0);
   EXPECT_TRUE(FEnemies[2].Hopping);  // reached the rim in this step
+  EXPECT_TRUE(FEnemies[3].Hopping);
+  EXPECT_FALSE(FEnemies[4].Hopping);
   UpdateGame(0.05);
   EXPECT_EQ(FEnemies[2].Z, 0.0);
+}
+
+TEST_F(Enemies, HopAndFireDelaysActWhenTheyReachExactlyZero) {
+  constexpr double dt = 0.03125;  // binary-exact, so the sums land on 0 and 1 exactly
+  Play(1);
+  FPlayerLane = 0;
+  PutEnemy(0, ekHopper, 4, 0.9).HopTimer = dt;
+  TEnemy& landing = PutEnemy(1, ekHopper, 6, 0.9);
+  landing.Hopping = true;
+  landing.HopDir = -1;
+  landing.HopProgress = 1 - 4.5 * dt;
+  PutEnemy(2, ekHopper, 9, 0.5).FireTimer = dt;
+  UpdateGame(dt);
+  EXPECT_TRUE(FEnemies[0].Hopping);
+  EXPECT_EQ(FEnemies[0].HopDir, -1);
+  EXPECT_FALSE(FEnemies[1].Hopping);
+  EXPECT_EQ(FEnemies[1].Lane, 5);
+  EXPECT_EQ(ActiveShots(true), 1);
 }
 
 TEST_F(Enemies, HopsGoTowardTheShipByLaneNumber) {

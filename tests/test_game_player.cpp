@@ -299,6 +299,14 @@ TEST_F(Ship, ReturnsAfterTheDelayInItsLaneWithEnemiesPushedBack) {
   EXPECT_EQ(FEnemies[3].Z, 0.2);
   UpdateGame(0.5);
   EXPECT_EQ(FInvulnTimer, 1.5);
+
+  // The return comes in the step that brings the delay to exactly 0.
+  FInvulnTimer = 0;
+  KillPlayer();
+  ASSERT_FALSE(FPlayerAlive);
+  FRespawnTimer = 0.125;
+  UpdateGame(0.125);
+  EXPECT_TRUE(FPlayerAlive);
 }
 
 TEST_F(Ship, LastShipLostEndsTheGameAtTheNextStep) {

@@ -174,6 +174,7 @@ TEST_F(Shots, EnemyShotsDestroyTheShipOnlyOnArrivalInItsLane) {
   };
   const Case cases[] = {
       {"arrives in the ship's lane", 0.008, 8, false, false, false, true},
+      {"lands exactly on the rim", 0.85 * 0.01, 8, false, false, false, true},
       {"not yet at the rim", 0.009, 8, false, false, false, false},
       {"arrives in another lane", 0.008, 9, false, false, false, false},
       {"ship has just left the lane", 0.008, 8, true, false, false, false},
@@ -192,7 +193,7 @@ TEST_F(Shots, EnemyShotsDestroyTheShipOnlyOnArrivalInItsLane) {
     }
     PutShot(3, c.lane, c.z, true);
     UpdateGame(0.01);
-    EXPECT_EQ(FBullets[3].Active, c.z - 0.0085 > 0);
+    EXPECT_EQ(FBullets[3].Active, c.z - 0.85 * 0.01 > 0);
     EXPECT_EQ(FLives, c.destroyed ? 2 : 3);
     EXPECT_EQ(FPlayerAlive, !c.destroyed && !c.down);
   }
