@@ -115,6 +115,29 @@ TEST_F(AudioSynth, FirstSampleOfEachTonedVoice) {
   }
 }
 
+TEST_F(AudioSynth, SweepchargeAndExplosionShareOneNoiseValue) {
+  FZapEnv = 1.0;
+  FExplosionEnv = 1.0;
+  const auto out = Fill(1);
+  // n = -0.671112: (0.35 + 0.35 n) + 0.5 n = -0.220445, x 28000 = -6172.47. A voice
+  // drawing its own noise would hear a later value and step the source twice.
+  EXPECT_EQ(out[0], -6172);
+  EXPECT_EQ(FNoiseSeed, 0x4C3B2A19u) << "one step for the sample, not one per voice";
+}
+
+TEST_F(AudioSynth, SweepchargePitchFollowsItsEnvelopeBeforeTheDecay) {
+  FZapEnv = 1.0;
+  Fill(1);
+  EXPECT_DOUBLE_EQ(FZapPhase, 1080 / 22050.0);
+  Fill(1);
+  EXPECT_DOUBLE_EQ(FZapPhase, 1080 / 22050.0 + (180 + 900 * 0.9993) / 22050);
+  // Near the end of its tail the tone has fallen almost to 180 Hz.
+  FZapEnv = 0.0011;
+  const double before = FZapPhase;
+  Fill(1);
+  EXPECT_NEAR(FZapPhase - before, (180 + 900 * 0.0011) / 22050, 1e-12);
+}
+
 TEST_F(AudioSynth, EnemyShotMatchesTheLibrarySine) {
   // The synthesiser works its sine out inline; over every pitch of the glide and phases
   // all round the circle its samples are those of the library's sine.
