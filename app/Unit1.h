@@ -158,7 +158,7 @@ class TForm1 : public TForm {
   // ---- audio output ---------------------------------------------------------------------
   HWAVEOUT FWaveOut = 0;
   WAVEHDR FWaveHeaders[AudioBufferCount] = {};
-  alignas(16) char FWaveBuffers[AudioBufferCount][AudioBufferBytes] = {};
+  alignas(16) std::int16_t FWaveBuffers[AudioBufferCount][AudioBufferSamples] = {};
   TRTLCriticalSection FAudioLock;
   // Held by WaveOutProc from its test of FWaveOut to its requeue, and by DoneAudio while
   // it clears FWaveOut, so that no buffer is requeued once DoneAudio has gone past it.

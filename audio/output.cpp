@@ -34,14 +34,17 @@ void TForm1::InitAudio() {
     return;
   }
   // Each buffer is queued before the next is primed, so the device may already be
-  // returning buffer 0; FAudioLock keeps the fills apart.
+  // returning buffer 0; FAudioLock keeps the fills apart, and the gate keeps a returned
+  // buffer from being refilled and queued between a fill here and its write, which would
+  // put later samples ahead of earlier ones in the stream.
   for (int i = 0; i < AudioBufferCount; ++i) {
+    std::lock_guard<std::mutex> gate(FWaveOutGate);
     WAVEHDR& header = FWaveHeaders[i];
     header = WAVEHDR{};
-    header.lpData = FWaveBuffers[i];
+    header.lpData = reinterpret_cast<char*>(FWaveBuffers[i]);
     header.dwBufferLength = AudioBufferBytes;
     waveOutPrepareHeader(FWaveOut, &header, sizeof(WAVEHDR));
-    FillAudio(reinterpret_cast<std::int16_t*>(FWaveBuffers[i]), AudioBufferSamples);
+    FillAudio(FWaveBuffers[i], AudioBufferSamples);
     waveOutWrite(FWaveOut, &header, sizeof(WAVEHDR));
   }
 }

@@ -45,8 +45,9 @@ class AudioOutput : public FormFixture {
   }
 
   bool BufferUntouched(int i) {
-    for (char c : FWaveBuffers[i])
-      if (c != 0x55) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(FWaveBuffers[i]);
+    for (int b = 0; b < AudioBufferBytes; ++b)
+      if (bytes[b] != 0x55) return false;
     return true;
   }
 
@@ -77,7 +78,7 @@ TEST_F(AudioOutput, StartUpPrimesFourBuffersAndKeepsThemCirculating) {
   EXPECT_GT(later, atStart) << "returned buffers are refilled";
   DoneAudio();
   for (int i = 0; i < AudioBufferCount; ++i) {
-    EXPECT_EQ(FWaveHeaders[i].lpData, FWaveBuffers[i]) << i;
+    EXPECT_EQ(FWaveHeaders[i].lpData, reinterpret_cast<char*>(FWaveBuffers[i])) << i;
     EXPECT_EQ(FWaveHeaders[i].dwBufferLength, 1024u) << i;
   }
   EXPECT_TRUE(NoneQueuedOrPrepared());
