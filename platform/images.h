@@ -33,8 +33,9 @@ class TPngImage : public TObject {
  public:
   // Largest picture accepted. The header's dimensions are checked against these before
   // anything is decoded, so a file claiming huge dimensions allocates nothing big.
-  static constexpr int MaxSide = 16384;
-  static constexpr std::int64_t MaxPixels = std::int64_t{64} << 20;
+  static constexpr int MaxSide = 8192;
+  // 16 M pixels: a 4K picture with room to spare, at most 64 MB of decoded pixels.
+  static constexpr std::int64_t MaxPixels = std::int64_t{16} << 20;
 
   // Each returns true when a picture was loaded; on false the image is empty.
   bool LoadFromStream(const TResourceStream& stream);
