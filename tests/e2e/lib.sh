@@ -60,22 +60,29 @@ e2e_wait_window() {
   return 1
 }
 
-# Starts the program (extra environment as arguments: VAR=value ...) and waits for the
-# main window; SDL's first connection to a fresh server now and then fails, so a start
-# that shows no window is retried once. Sets E2E_WIN to the main window's id. Call it
-# directly, not in $(...), so this shell owns the game process.
-e2e_start_game() {
-  local attempt
+# Starts the program (extra environment as arguments: VAR=value ...) and runs the waiter
+# $1, a function that succeeds once what the test waits for is up. SDL's first connection
+# to a fresh server now and then fails, so a start whose waiter fails is retried once.
+# Call it directly, not in $(...), so this shell owns the game process.
+e2e_start_until() {
+  local waiter=$1 attempt
+  shift
   for attempt in 1 2; do
-    env "$@" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
-    E2E_GAME_PID=$!
-    if E2E_WIN=$(e2e_main_window); then return 0; fi
+    e2e_launch "$@"
+    if "$waiter"; then return 0; fi
     kill "$E2E_GAME_PID" 2>/dev/null || true
     wait "$E2E_GAME_PID" 2>/dev/null || true
     E2E_GAME_PID=""
   done
   cat "$E2E_OUT/game.err" >&2 || true
-  e2e_fail "the main window did not appear"
+  return 1
+}
+
+e2e_await_main_window() { E2E_WIN=$(e2e_main_window); }
+
+# Starts the program and sets E2E_WIN to its main window's id.
+e2e_start_game() {
+  e2e_start_until e2e_await_main_window "$@" || e2e_fail "the main window did not appear"
 }
 
 # Starts the program without waiting for any window (for splash tests).

@@ -50,27 +50,23 @@ splash_window() {
   return 1
 }
 
-# Starts the game and waits for its splash; sets SPLASH and T_SHOWN. SDL's first
-# connection to a fresh server now and then fails, so a start without a splash is
-# retried once.
-start_with_splash() {
-  local attempt i
-  for attempt in 1 2; do
-    e2e_launch SDL_AUDIODRIVER=dummy
-    for i in $(seq 1 200); do
-      if SPLASH=$(splash_window); then
-        T_SHOWN=$(now)
-        return 0
-      fi
-      kill -0 "$E2E_GAME_PID" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$E2E_GAME_PID" 2>/dev/null || true
-    wait "$E2E_GAME_PID" 2>/dev/null || true
-    E2E_GAME_PID=""
+# Waits up to 10 s for the splash; sets SPLASH and T_SHOWN.
+await_splash() {
+  local i
+  for i in $(seq 1 200); do
+    if SPLASH=$(splash_window); then
+      T_SHOWN=$(now)
+      return 0
+    fi
+    kill -0 "$E2E_GAME_PID" 2>/dev/null || return 1
+    sleep 0.05
   done
-  cat "$E2E_OUT/game.err" >&2 || true
-  e2e_fail "no splash appeared"
+  return 1
+}
+
+# Starts the game and waits for its splash (retried once, as every start is).
+start_with_splash() {
+  e2e_start_until await_splash SDL_AUDIODRIVER=dummy || e2e_fail "no splash appeared"
 }
 
 # Waits up to $1 seconds for the splash window to go; sets T_GONE.
