@@ -12,21 +12,6 @@
 #include "platform/resources.h"
 #include "platform/types.h"
 
-// A read-only stream over bytes that outlive it: an embedded resource, or any buffer.
-class TResourceStream : public TObject {
- public:
-  explicit TResourceStream(const TResourceEntry& resource)
-      : data_(resource.Begin), size_(static_cast<std::size_t>(resource.End - resource.Begin)) {}
-  TResourceStream(const void* data, std::size_t size)
-      : data_(static_cast<const unsigned char*>(data)), size_(size) {}
-  const unsigned char* Memory() const { return data_; }
-  std::size_t Size() const { return size_; }
-
- private:
-  const unsigned char* data_;
-  std::size_t size_;
-};
-
 // A decoded PNG picture. Loading never fails loudly: data that is not a complete,
 // decodable PNG of acceptable size leaves the image empty.
 class TPngImage : public TObject {

@@ -1,8 +1,6 @@
 // The random generator, formatting and small text and file helpers.
 #include "platform/runtime.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -98,12 +96,6 @@ std::string UpperCase(std::string_view s) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return out;
-}
-
-std::string ParamStr0() {
-  std::error_code ec;
-  auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
 }
 
 std::string ExtractFilePath(std::string_view path) {

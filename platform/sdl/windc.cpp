@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/sdl_internal.h"
+#include "platform/sdl/sdl_internal.h"
 
 // A context is the handle of its window: the surface is looked up on each copy, so a
 // context never holds a pointer the window may have replaced (the surface is rebuilt when

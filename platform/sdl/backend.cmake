@@ -1,0 +1,14 @@
+# SDL2 backend (Linux and other desktops SDL covers).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2 SDL2_image SDL2_ttf fontconfig)
+target_sources(kalvern_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exe_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windc.cpp)
+target_link_libraries(kalvern_platform PRIVATE PkgConfig::SDL2 m ${CMAKE_DL_LIBS})

@@ -1,0 +1,193 @@
+// Forms and the controls on them, over SDL2 windows. Main thread only.
+#include "platform/forms.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/graphics.h"
+#include "platform/sdl/sdl_internal.h"
+#include "platform/windc.h"
+
+using sdlplat::LoopScope;
+
+// ---- forms -------------------------------------------------------------------------------
+
+TForm::TForm() : impl_(std::make_unique<Impl>()) {
+  // Hidden until shown; no ALLOW_HIGHDPI, so window sizes are physical pixels.
+  impl_->window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 640,
+                                   480, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+  if (impl_->window) {
+    impl_->id = SDL_GetWindowID(impl_->window);
+    SDL_GetWindowSize(impl_->window, &impl_->clientW, &impl_->clientH);
+  }
+  sdlplat::RegisterForm(this);
+}
+
+TForm::~TForm() {
+  sdlplat::UnregisterForm(this);
+  if (impl_->window) SDL_DestroyWindow(impl_->window);
+}
+
+HWND TForm::Handle() const { return impl_->id; }
+
+int TForm::ClientWidth() const {
+  impl_->RefreshSize();
+  return impl_->clientW;
+}
+
+int TForm::ClientHeight() const {
+  impl_->RefreshSize();
+  return impl_->clientH;
+}
+
+void TForm::SetClientSize(int w, int h) {
+  if (w <= 0 || h <= 0) return;
+  impl_->clientW = w;
+  impl_->clientH = h;
+  if (impl_->window) SDL_SetWindowSize(impl_->window, w, h);
+}
+
+void TForm::SetColor(TColor c) { impl_->color = c; }
+
+// The window surface is presented whole by BitBlt; there is no second buffer to switch.
+void TForm::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
+
+void TForm::SetPosition(TPosition p) {
+  impl_->position = p;
+  if (p == TPosition::poScreenCenter && Visible()) impl_->Centre();
+}
+
+void TForm::SetCaption(const std::string& caption) {
+  impl_->caption = caption;
+  if (impl_->window) SDL_SetWindowTitle(impl_->window, caption.c_str());
+}
+
+std::string TForm::Caption() const { return impl_->caption; }
+
+void TForm::SetBorderStyle(TBorderStyle b) {
+  if (!impl_->window) return;
+  const SDL_bool sizeable = b == TBorderStyle::bsSizeable ? SDL_TRUE : SDL_FALSE;
+  SDL_SetWindowBordered(impl_->window, sizeable);
+  // A window without a border has no edge to drag either.
+  SDL_SetWindowResizable(impl_->window, sizeable);
+}
+
+void TForm::SetFormStyle(TFormStyle s) {
+  if (impl_->window)
+    SDL_SetWindowAlwaysOnTop(impl_->window, s == TFormStyle::fsStayOnTop ? SDL_TRUE : SDL_FALSE);
+}
+
+// Key events always reach the form: no control here takes the keyboard, so previewing
+// changes nothing about who sees a key.
+void TForm::SetKeyPreview(bool on) { impl_->keyPreview = on; }
+
+void TForm::SetIcon(const std::uint32_t* rgba, int w, int h) {
+  if (!impl_->window || !rgba || w <= 0 || h <= 0) return;
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<std::uint32_t*>(rgba), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!icon) return;
+  SDL_SetWindowIcon(impl_->window, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+}
+
+void TForm::Show() {
+  if (!impl_->window) return;
+  if (!impl_->shownOnce) {
+    impl_->shownOnce = true;
+    if (impl_->position == TPosition::poScreenCenter) impl_->Centre();
+  }
+  SDL_ShowWindow(impl_->window);
+  SDL_RaiseWindow(impl_->window);
+}
+
+void TForm::Hide() {
+  if (impl_->window) SDL_HideWindow(impl_->window);
+}
+
+bool TForm::Visible() const {
+  return impl_->window && (SDL_GetWindowFlags(impl_->window) & SDL_WINDOW_SHOWN) != 0;
+}
+
+void TForm::Close() {
+  if (OnClose) OnClose(this);
+  if (impl_->inModal) {
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  } else if (Application.MainForm() == this) {
+    // The loop finishes its current pass first, so a frame that closes still completes.
+    Application.Terminate();
+  } else {
+    Hide();
+  }
+}
+
+int TForm::ShowModal() {
+  if (!impl_->window) return mrCancel;
+  modalResult_ = mrNone;
+  struct ModalScope {
+    Impl& impl;
+    explicit ModalScope(Impl& i) : impl(i) { impl.inModal = true; }
+    ~ModalScope() { impl.inModal = false; }
+  } scope(*impl_);
+  const LoopScope loop;
+  Show();
+  // Only events drive a modal form: no idle calls, so the game's frames do not run.
+  while (modalResult_ == mrNone) {
+    if (Application.Terminated() || !Application.HandleMessage(true)) {
+      modalResult_ = mrCancel;
+      break;
+    }
+  }
+  Hide();
+  return modalResult_;
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+void TForm::Repaint() {
+  impl_->repaintPosted = false;
+  bool erased = false;
+  if (OnEraseBkgnd) {
+    TMessage m;
+    m.Msg = WM_ERASEBKGND;
+    OnEraseBkgnd(m);
+    erased = m.Result != 0;
+  }
+  // A form that erases itself and has no controls (the game window) does all its drawing
+  // in OnPaint, so nothing is drawn or presented here that the frame would overwrite.
+  if (!erased || !controls_.empty()) {
+    const int cw = ClientWidth();
+    const int ch = ClientHeight();
+    if (cw > 0 && ch > 0) {
+      if (!impl_->surface) impl_->surface = std::make_unique<TBitmap>();
+      TBitmap& surface = *impl_->surface;
+      if (surface.Width() != cw || surface.Height() != ch) surface.SetSize(cw, ch);
+      if (!erased) {
+        surface.Canvas().Brush.Color = impl_->color;
+        surface.Canvas().FillRect(TRect{0, 0, cw, ch});
+      }
+      for (TControl* c : controls_)
+        if (c->Visible) c->Paint(surface);
+      const HDC dc = GetDC(Handle());
+      BitBlt(dc, 0, 0, cw, ch, surface, 0, 0, SRCCOPY);
+      ReleaseDC(Handle(), dc);
+    }
+  }
+  if (OnPaint) OnPaint(this);
+}
+
+// ---- controls ----------------------------------------------------------------------------
+
+TControl::TControl(TForm* parent) : parent_(parent) { parent_->controls_.push_back(this); }
+
+TControl::~TControl() { std::erase(parent_->controls_, this); }
+
+void TControl::Invalidate() { parent_->impl()->PostRepaint(); }
+

@@ -1,0 +1,87 @@
+#pragma once
+// Glue shared by the SDL2 backend files of the platform layer. Only this folder's files
+// include this; game code sees the SDL-free headers of platform/.
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/forms.h"
+#include "platform/graphics.h"
+#include "platform/types.h"
+
+namespace sdlplat {
+
+// A window handle is the SDL window ID: fixed for the window's life, never 0, and never
+// reused while the process runs, so a stale handle finds no window instead of a new one.
+inline SDL_Window* WindowFromHandle(HWND h) {
+  if (h == 0 || h > UINT32_MAX) return nullptr;
+  return SDL_GetWindowFromID(static_cast<Uint32>(h));
+}
+
+inline HWND HandleFromWindow(SDL_Window* w) { return w ? SDL_GetWindowID(w) : 0; }
+
+// The virtual-key code for a pressed key (letters and digits by the active layout), or 0
+// for keys that have none.
+int VirtualKeyFromKeycode(SDL_Keycode key);
+
+// Live forms, so an event naming a window reaches its form, and a window whose form is
+// gone gets nothing. Forms add and remove themselves.
+void RegisterForm(TForm* form);
+void UnregisterForm(TForm* form);
+// The live form whose window has this SDL ID, or null.
+TForm* FormForWindow(Uint32 id);
+
+// The SDL event type that carries timer tokens (registered on first use; 0 or -1 when
+// SDL has none left).
+Uint32 TimerEventType();
+// Delivers a timer event: the token names the timer start it came from, so an event
+// queued before a stop, a restart or the timer's destruction matches nothing.
+void DeliverTimer(std::uintptr_t token);
+
+// Counts the nesting of Run and modal loops for the life of a scope.
+struct LoopScope {
+  LoopScope();
+  ~LoopScope();
+  LoopScope(const LoopScope&) = delete;
+  LoopScope& operator=(const LoopScope&) = delete;
+};
+
+}  // namespace sdlplat
+
+// The SDL side of a form, shared with the message loop.
+struct TForm::Impl {
+  SDL_Window* window = nullptr;
+  Uint32 id = 0;
+  // The last client size seen while not minimised; reported while minimised.
+  int clientW = 0, clientH = 0;
+  TColor color = 0xF0F0F0;  // the desktop's default face colour until a form sets its own
+  bool doubleBuffered = false;
+  TPosition position = TPosition::poDesigned;
+  bool shownOnce = false;
+  bool keyPreview = false;
+  bool inModal = false;
+  bool repaintPosted = false;
+  std::string caption;
+  // Erase and control painting go here before reaching the window; made on first need.
+  std::unique_ptr<TBitmap> surface;
+
+  void RefreshSize() {
+    if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) return;
+    SDL_GetWindowSize(window, &clientW, &clientH);
+  }
+  void Centre() {
+    if (window) SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  }
+  void PostRepaint() {
+    if (repaintPosted || !window) return;
+    repaintPosted = true;
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_EXPOSED;
+    ev.window.windowID = id;
+    SDL_PushEvent(&ev);
+  }
+};
+
