@@ -1,25 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test: the unit and
-# end-to-end tests of the Release build, the unit tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the audio tests under ThreadSanitizer.
+# Installs what is missing, builds everything and runs every test. Each stage is a
+# script in tools/stages/, run in the order of its file name; a stage installs what it
+# needs itself (idempotently) and is timed here. Stop at the first failing stage.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
-jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
-
-# The sanitizer builds use -O1 with line tables only: quick to compile, fast enough to
-# run, and their reports still name the lines.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" \
-  -DKALVERN_SANITIZE=address,undefined -DKALVERN_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs" --target kalvern_tests
-(cd build-asan && ctest --output-on-failure -j "$jobs" -L unit)
-
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -g1" \
-  -DKALVERN_SANITIZE=thread -DKALVERN_BENCH=OFF >/dev/null
-cmake --build build-tsan -j "$jobs" --target kalvern_tests
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --output-on-failure -j "$jobs" -L unit -R '^(Audio|WaveOut)')
+total_start=$(date +%s)
+for stage in tools/stages/[0-9]*.sh; do
+  name=$(basename "$stage" .sh)
+  echo "=== stage $name"
+  start=$(date +%s)
+  if ! bash "$stage"; then
+    echo "=== stage $name FAILED after $(( $(date +%s) - start )) s"
+    exit 1
+  fi
+  echo "=== stage $name passed in $(( $(date +%s) - start )) s"
+done
+echo "=== all stages passed in $(( $(date +%s) - total_start )) s"
