@@ -105,6 +105,15 @@ class TForm : public TObject {
   void SetBorderStyle(TBorderStyle b);
   void SetFormStyle(TFormStyle s);
   void SetKeyPreview(bool on);
+  // Borderless fullscreen: on, the window loses its frame and covers the whole display it
+  // is on; off, it gets its frame back at the size and place it had just before (maximised
+  // again if it was). The client size follows, with the usual resize and paint events, so
+  // the picture is scaled as for any client size. The mouse pointer is hidden while a form
+  // is fullscreen, and shown again when it leaves fullscreen or is destroyed. Asking for
+  // the state the form is already in does nothing. The message loop toggles the main form
+  // with F11 and with Alt+Enter (see TApplication::Run).
+  void SetFullScreen(bool on);
+  bool FullScreen() const;
   // The window icon: a 32-bit RGBA picture, w x h pixels, row by row (each word holds the
   // bytes R, G, B, A in memory order, as a decoded PNG lays them out). Copied at once.
   void SetIcon(const std::uint32_t* rgba, int w, int h);
@@ -172,6 +181,9 @@ class TApplication : public TObject {
   // queue is empty it calls OnIdle, and loops at once if Done stayed false, else waits
   // for the next event. Returns when the main form has closed or Terminate was called,
   // after destroying the forms (their destroy events run, newest first).
+  // A fresh press of F11, or of Enter with Alt held, in the main form's window toggles its
+  // fullscreen state; a held key's auto-repeat does not toggle again. The key reaches the
+  // form's key event and key state as any other key does.
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }

@@ -84,6 +84,14 @@ void HandleWindowEvent(TForm& form, const SDL_WindowEvent& ev) {
   }
 }
 
+// F11, or Enter with Alt: the fullscreen toggle. Repeats of a held key are not presses.
+bool IsFullScreenToggle(const SDL_KeyboardEvent& key) {
+  if (key.repeat != 0) return false;
+  const SDL_Keycode sym = key.keysym.sym;
+  return sym == SDLK_F11 ||
+         ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0);
+}
+
 void Dispatch(const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_QUIT:  // an interrupt or the session ending; window closes come as CLOSE
@@ -97,6 +105,9 @@ void Dispatch(const SDL_Event& ev) {
       if (TForm* f = sdlplat::FormForWindow(ev.button.windowID)) RouteClick(*f, ev.button.x, ev.button.y);
       return;
     case SDL_KEYDOWN:
+      if (TForm* main = Application.MainForm();
+          main && main->Handle() == ev.key.windowID && IsFullScreenToggle(ev.key))
+        main->SetFullScreen(!main->FullScreen());
       if (TForm* f = sdlplat::FormForWindow(ev.key.windowID); f && f->OnKeyDown) {
         const int vk = sdlplat::VirtualKeyFromKeycode(ev.key.keysym.sym);
         if (vk == 0) return;

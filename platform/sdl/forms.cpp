@@ -27,6 +27,7 @@ TForm::TForm() : impl_(std::make_unique<Impl>()) {
 
 TForm::~TForm() {
   sdlplat::UnregisterForm(this);
+  if (impl_->fullScreen) SDL_ShowCursor(SDL_ENABLE);
   if (impl_->window) SDL_DestroyWindow(impl_->window);
 }
 
@@ -82,6 +83,38 @@ void TForm::SetFormStyle(TFormStyle s) {
 // Key events always reach the form: no control here takes the keyboard, so previewing
 // changes nothing about who sees a key.
 void TForm::SetKeyPreview(bool on) { impl_->keyPreview = on; }
+
+// Done by hand rather than with SDL's fullscreen-desktop mode: that one asks the window
+// manager, and without one (Xvfb, a bare X server) the window stays as it was while SDL
+// reports it fullscreen. A frameless window of the display's size works everywhere.
+void TForm::SetFullScreen(bool on) {
+  Impl& im = *impl_;
+  if (!im.window || on == im.fullScreen) return;
+  if (on) {
+    const int display = SDL_GetWindowDisplayIndex(im.window);
+    SDL_Rect bounds{};
+    if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
+    im.maximisedBefore = (SDL_GetWindowFlags(im.window) & SDL_WINDOW_MAXIMIZED) != 0;
+    if (im.maximisedBefore) SDL_RestoreWindow(im.window);
+    SDL_GetWindowPosition(im.window, &im.windowed.x, &im.windowed.y);
+    SDL_GetWindowSize(im.window, &im.windowed.w, &im.windowed.h);
+    SDL_SetWindowBordered(im.window, SDL_FALSE);
+    SDL_SetWindowPosition(im.window, bounds.x, bounds.y);
+    SDL_SetWindowSize(im.window, bounds.w, bounds.h);
+    SDL_RaiseWindow(im.window);
+    SDL_ShowCursor(SDL_DISABLE);
+  } else {
+    SDL_SetWindowBordered(im.window, SDL_TRUE);
+    SDL_SetWindowSize(im.window, im.windowed.w, im.windowed.h);
+    SDL_SetWindowPosition(im.window, im.windowed.x, im.windowed.y);
+    if (im.maximisedBefore) SDL_MaximizeWindow(im.window);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+  im.fullScreen = on;
+  im.RefreshSize();
+}
+
+bool TForm::FullScreen() const { return impl_->fullScreen; }
 
 void TForm::SetIcon(const std::uint32_t* rgba, int w, int h) {
   if (!impl_->window || !rgba || w <= 0 || h <= 0) return;

@@ -63,6 +63,10 @@ struct TForm::Impl {
   bool keyPreview = false;
   bool inModal = false;
   bool repaintPosted = false;
+  // Fullscreen, and the windowed place and size to go back to.
+  bool fullScreen = false;
+  bool maximisedBefore = false;
+  SDL_Rect windowed{};
   std::string caption;
   // Erase and control painting go here before reaching the window; made on first need.
   std::unique_ptr<TBitmap> surface;

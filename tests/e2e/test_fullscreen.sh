@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Fullscreen: F11 and Alt+Enter make the window cover the screen with the frame scaled
+# and letterboxed as for any client size, and bring it back to 1024 x 768 where it was;
+# a held F11 toggles once.
+. "$(dirname "$0")/lib.sh"
+
+SW=2560 SH=1600
+e2e_start_xvfb $SW $SH
+e2e_start_game
+win=$E2E_WIN
+e2e_focus "$win"
+e2e_geometry "$win"
+x0=$WX y0=$WY
+[ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "client is ${WW}x$WH before fullscreen"
+
+# The frame's place on a $SW x $SH client: the smaller of the two scales, centred.
+read -r scale ox oy <<<"$(awk -v w=$SW -v h=$SH 'BEGIN {
+  s = w / 1024; if (h / 768 <= s) s = h / 768
+  printf "%.10f %.10f %.10f\n", s, (w - 1024 * s) / 2, (h - 768 * s) / 2 }')"
+# Left and right edges of the picture, rounded as presentation rounds them.
+read -r left right <<<"$(awk -v o="$ox" -v s="$scale" 'BEGIN {
+  printf "%d %d\n", int(o + 0.5), int(o + 1024 * s + 0.5) }')"
+e2e_log "fullscreen picture: scale $scale, columns $left..$((right - 1))"
+
+wait_geometry() {  # w h x y: waits up to 3 s for the window to take that place
+  local i
+  for i in $(seq 1 30); do
+    e2e_geometry "$win"
+    [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ] && [ "$WX" -eq "$3" ] && [ "$WY" -eq "$4" ] && return 0
+    sleep 0.1
+  done
+  e2e_log "window is ${WW}x$WH at $WX,$WY, want $1x$2 at $3,$4"
+  return 1
+}
+
+# The title screen's web, scaled into the fullscreen picture, and black bars beside it.
+check_fullscreen_frame() {
+  local shot=$E2E_OUT/$1.png i x1 y1 x2 y2 y
+  sleep 0.5
+  e2e_shot "$shot"
+  for i in 2 6 10 14; do
+    read -r x1 y1 <<<"$(e2e_tube_point 0 "$i" 0 "$ox" "$oy" "$scale")"
+    read -r x2 y2 <<<"$(e2e_tube_point 0 "$i" 0.3 "$ox" "$oy" "$scale")"
+    e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 3 ||
+      e2e_fail "$1: radial line $i is not where the scaled frame puts it"
+  done
+  # The bars: nothing but black left of the picture and right of it, top to bottom.
+  for y in 0 400 800 1200 $((SH - 1)); do
+    e2e_pixel_near "$shot" $((left - 1)) "$y" 0 0 0 0 || e2e_fail "$1: left bar not black at $y"
+    e2e_pixel_near "$shot" "$right" "$y" 0 0 0 0 || e2e_fail "$1: right bar not black at $y"
+  done
+  [ "$(convert "$shot" -crop "${left}x$SH+0+0" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ] ||
+    e2e_fail "$1: something is drawn in the left bar"
+  [ "$(convert "$shot" -crop "$((SW - right))x$SH+$right+0" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ] ||
+    e2e_fail "$1: something is drawn in the right bar"
+}
+
+check_windowed_frame() {
+  local shot=$E2E_OUT/$1.png x1 y1 x2 y2
+  sleep 0.5
+  e2e_shot "$shot"
+  read -r x1 y1 <<<"$(e2e_tube_point 0 2 0 "$x0" "$y0")"
+  read -r x2 y2 <<<"$(e2e_tube_point 0 2 0.3 "$x0" "$y0")"
+  e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
+    e2e_fail "$1: the web is not drawn at 1:1 in the window"
+}
+
+sleep 1
+e2e_key F11
+wait_geometry $SW $SH 0 0 || e2e_fail "F11 did not make the window cover the screen"
+check_fullscreen_frame f11-on
+e2e_key F11
+wait_geometry 1024 768 "$x0" "$y0" || e2e_fail "F11 again did not bring the window back"
+check_windowed_frame f11-off
+
+e2e_keydown Alt_L; e2e_key Return; e2e_keyup Alt_L
+wait_geometry $SW $SH 0 0 || e2e_fail "Alt+Enter did not make the window cover the screen"
+check_fullscreen_frame alt-enter-on
+e2e_keydown Alt_L; e2e_key Return; e2e_keyup Alt_L
+wait_geometry 1024 768 "$x0" "$y0" || e2e_fail "Alt+Enter again did not bring the window back"
+
+# Held for two seconds, well past the server's auto-repeat delay: one toggle, and the
+# window stays fullscreen at every look while the key is down and after it comes up.
+e2e_keydown F11
+wait_geometry $SW $SH 0 0 || e2e_fail "a held F11 did not go fullscreen"
+for i in $(seq 1 8); do
+  sleep 0.25
+  e2e_geometry "$win"
+  [ "$WW" -eq $SW ] && [ "$WX" -eq 0 ] || e2e_fail "a held F11 toggled again (${WW}x$WH at $WX,$WY)"
+done
+e2e_keyup F11
+sleep 0.5
+wait_geometry $SW $SH 0 0 || e2e_fail "the window left fullscreen when F11 came up"
+e2e_key F11
+wait_geometry 1024 768 "$x0" "$y0" || e2e_fail "F11 after the held press did not bring it back"
+
+e2e_focus "$win"
+e2e_key Escape
+e2e_wait_exit 2 || e2e_fail "still running after Esc"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
+e2e_log "ok"
