@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace {
 constexpr double Eps = 1e-9;

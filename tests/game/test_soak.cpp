@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <random>
 
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // A game in progress with pools that a test fills by hand, plus readers for the sound cues.
 #include "platform/lock.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 class GameFixture : public FormFixture {
  protected:

@@ -1,5 +1,5 @@
 // Shots in flight: spike tips, hits on enemies, splitters, enemy shots, and the score.
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/fixture.h"
-#include "tests/golden.h"
+#include "tests/support/fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 constexpr TColor Ink = 0x123456;

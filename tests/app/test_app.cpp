@@ -7,7 +7,7 @@
 
 #include "platform/timing.h"
 #include "platform/waveout.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/timing.h"
-#include "tests/fixture.h"
+#include "tests/support/fixture.h"
 
 namespace {
 // Only the counting thread's allocations count: the audio device's thread belongs to the

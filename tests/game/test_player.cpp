@@ -1,5 +1,5 @@
 // The ship: countdowns, lane steps, shots, the sweepcharge, death, return and game over.
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The level clear: when the warp starts, the warp with its spikes, and the change of level.
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

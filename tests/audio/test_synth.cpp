@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 constexpr std::uint32_t Seed = 0x98765432u;

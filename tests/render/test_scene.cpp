@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "tests/fixture.h"
-#include "tests/golden.h"
+#include "tests/support/fixture.h"
+#include "tests/support/golden.h"
 
 namespace {
 constexpr TColor MarkCore = 0x78F0FF;

@@ -1,5 +1,5 @@
 // Game state: the title screen before the first game, new games and level starts.
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

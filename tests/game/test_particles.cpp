@@ -3,7 +3,7 @@
 #include <numbers>
 
 #include "platform/runtime.h"
-#include "tests/test_game_fixture.h"
+#include "tests/support/game_fixture.h"
 
 namespace {
 

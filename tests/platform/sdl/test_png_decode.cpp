@@ -1,0 +1,100 @@
+// The SDL decoder's allocations: damaged or oversized PNG data, whether read directly or
+// as the splash picture, never makes the decoder allocate much. Watched through SDL's own
+// allocator hooks, which is where SDL_image allocates its picture.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstddef>
+#include <filesystem>
+
+#include "platform/images.h"
+#include "platform/resources.h"
+#include "tests/support/png_write.h"
+#include "tests/support/splash.h"
+
+namespace {
+using testpng::BadPngCase;
+using testpng::Bytes;
+using Access = TSplashFormAccess;
+
+// Records the largest single request made through SDL's allocator while alive; every call
+// is passed on to the allocator in place.
+class AllocWatch {
+ public:
+  AllocWatch() {
+    SDL_GetMemoryFunctions(&m_, &c_, &r_, &f_);
+    largest_ = 0;
+    SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free);
+  }
+  ~AllocWatch() { SDL_SetMemoryFunctions(m_, c_, r_, f_); }
+  AllocWatch(const AllocWatch&) = delete;
+  AllocWatch& operator=(const AllocWatch&) = delete;
+  std::size_t Largest() const { return largest_; }
+
+ private:
+  static void Note(std::size_t n) {
+    std::size_t cur = largest_.load();
+    while (n > cur && !largest_.compare_exchange_weak(cur, n)) {
+    }
+  }
+  static void* Malloc(std::size_t n) {
+    Note(n);
+    return m_(n);
+  }
+  static void* Calloc(std::size_t n, std::size_t size) {
+    Note(n * size);
+    return c_(n, size);
+  }
+  static void* Realloc(void* p, std::size_t n) {
+    Note(n);
+    return r_(p, n);
+  }
+  static void Free(void* p) { f_(p); }
+
+  static inline SDL_malloc_func m_ = nullptr;
+  static inline SDL_calloc_func c_ = nullptr;
+  static inline SDL_realloc_func r_ = nullptr;
+  static inline SDL_free_func f_ = nullptr;
+  static inline std::atomic<std::size_t> largest_{0};
+};
+
+TEST(ResourcesPng, BadDataAllocatesLittle) {
+  const auto file = testpng::UniqueTempPath("kalvern-bad", ".png");
+  for (const BadPngCase& c : testpng::BadPngCases()) {
+    SCOPED_TRACE(c.name);
+    const Bytes b = c.make();
+    testpng::WriteFile(file, b);
+    TPngImage png;
+    AllocWatch watch;
+    EXPECT_FALSE(png.LoadFromStream(TResourceStream(b.data(), b.size())));
+    EXPECT_FALSE(png.LoadFromFile(file.string()));
+    EXPECT_LT(watch.Largest(), std::size_t{8} << 20);
+  }
+  std::filesystem::remove(file);
+}
+
+TEST(ResourcesPng, AllocationWatchSeesADecoderThatTrustsTheHeader) {
+  // The same broken shape as above, small enough to pass the size check: the decoder
+  // sizes its 2048 x 2048 picture from the header before failing on the data. So the
+  // watch above would see a decoder handed the enormous headers.
+  const Bytes b = testpng::ClaimingPng(2048, 2048);
+  TPngImage png;
+  AllocWatch watch;
+  EXPECT_FALSE(png.LoadFromStream(TResourceStream(b.data(), b.size())));
+  EXPECT_GE(watch.Largest(), std::size_t{2048} * 2048 * 3);
+}
+
+TEST(SplashPicture, BadFileAllocatesLittle) {
+  NoResources hidden;
+  PictureBesideExe beside;
+  for (const BadPngCase& c : testpng::BadPngCases()) {
+    SCOPED_TRACE(c.name);
+    beside.Write(c.make());
+    AllocWatch watch;
+    auto splash = TSplashForm::CreateSplash("KALVERN", "0.5.5", 3000);
+    EXPECT_TRUE(Access::Image(*splash).Picture().Empty());
+    EXPECT_LT(watch.Largest(), std::size_t{8} << 20);
+  }
+}
+}  // namespace
