@@ -8,11 +8,20 @@ function(kalvern_embed_resources target)
   set(entries "")
   set(deps "")
   set(index 0)
+  # WebAssembly objects know no ".previous" and want each symbol's size stated.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Emscripten")
+    set(open_section ".section .rodata.kalvern_res,\\\"\\\",@\\n.p2align 4")
+    set(close_section ".size kalvern_res_@I@, kalvern_res_@I@_end - kalvern_res_@I@ + 1\\n.text")
+  else()
+    set(open_section ".section .rodata\\n.balign 16")
+    set(close_section ".previous")
+  endif()
   while(args)
     list(POP_FRONT args name file)
     if(EXISTS ${file})
+      string(REPLACE "@I@" "${index}" close "${close_section}")
       string(APPEND asm
-        "asm(\".section .rodata\\n.balign 16\\nkalvern_res_${index}:\\n.incbin \\\"${file}\\\"\\nkalvern_res_${index}_end:\\n.byte 0\\n.previous\");\n"
+        "asm(\"${open_section}\\nkalvern_res_${index}:\\n.incbin \\\"${file}\\\"\\nkalvern_res_${index}_end:\\n.byte 0\\n${close}\");\n"
         "extern \"C\" const unsigned char kalvern_res_${index}[], kalvern_res_${index}_end[];\n")
       string(APPEND entries "  {\"${name}\", kalvern_res_${index}, kalvern_res_${index}_end},\n")
       list(APPEND deps ${file})

@@ -1,0 +1,33 @@
+# WebAssembly backend (a browser page), built with emscripten. It speaks to the browser
+# itself (html5.h, EM_JS and the page glue in page.js): emscripten's SDL port would have
+# to be downloaded.
+target_sources(kalvern_platform PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/exe_path.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/forms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/label.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/timing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windc.cpp)
+# Debian's libstb-dev: the PNG decoder, compiled in (its warnings are not ours).
+find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+target_include_directories(kalvern_platform SYSTEM PRIVATE ${KALVERN_STB_DIR})
+
+# Every program linked with the platform gets these. The modal loop and the frame loop
+# wait for the browser with ASYNCIFY; only the functions on the way from main to a wait
+# (all direct calls) are rewritten for it, and nothing reached through an indirect call
+# (the frame itself, every event handler) is, so a frame runs at full speed.
+target_link_options(kalvern_platform PUBLIC
+  -sASYNCIFY
+  -sASYNCIFY_IGNORE_INDIRECT=1
+  -sALLOW_MEMORY_GROWTH=1
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js")
+set_property(TARGET kalvern_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS
+  ${CMAKE_CURRENT_LIST_DIR}/page.js)
+
+# WebAssembly SIMD (every current browser has it); the rasteriser's SSE2 paths build on it
+# through emscripten's SSE2 headers.
+target_compile_options(kalvern_platform PUBLIC -msimd128 -msse2)

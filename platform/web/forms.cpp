@@ -1,0 +1,192 @@
+// Forms and the controls on them, as canvases of the page. The application's main form
+// fills the browser window once shown (a page cannot size the window it lives in); every
+// other form keeps its own client size, centred.
+#include "platform/forms.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+#include "platform/graphics.h"
+#include "platform/web/web_internal.h"
+#include "platform/windc.h"
+
+namespace {
+HWND g_lastHandle = 0;
+std::uint64_t g_showCount = 0;
+
+EM_JS(void, kw_form_create, (int handle), { KalvernPage.formCreate(handle); });
+EM_JS(void, kw_form_destroy, (int handle), { KalvernPage.formDestroy(handle); });
+EM_JS(void, kw_form_show, (int handle, int full, int w, int h), {
+  KalvernPage.formShow(handle, full, w, h);
+});
+EM_JS(void, kw_form_hide, (int handle), { KalvernPage.formHide(handle); });
+EM_JS(int, kw_form_width, (int handle), { return KalvernPage.formWidth(handle); });
+EM_JS(int, kw_form_height, (int handle), { return KalvernPage.formHeight(handle); });
+EM_JS(void, kw_set_title, (const char* text), { KalvernPage.setTitle(UTF8ToString(text)); });
+EM_JS(void, kw_set_icon, (const void* rgba, int w, int h), { KalvernPage.setIcon(rgba, w, h); });
+
+int AsInt(HWND h) { return static_cast<int>(h); }
+}  // namespace
+
+using webplat::LoopScope;
+
+// ---- forms -------------------------------------------------------------------------------
+
+TForm::TForm() : impl_(std::make_unique<Impl>()) {
+  impl_->handle = ++g_lastHandle;  // never 0, never reused
+  webplat::RegisterForm(this);
+  if (webplat::PageAvailable()) kw_form_create(AsInt(impl_->handle));
+}
+
+TForm::~TForm() {
+  webplat::UnregisterForm(this);
+  webplat::ForgetEvents(impl_->handle);
+  if (webplat::PageAvailable()) kw_form_destroy(AsInt(impl_->handle));
+}
+
+HWND TForm::Handle() const { return impl_->handle; }
+
+int TForm::ClientWidth() const { return impl_->clientW; }
+
+int TForm::ClientHeight() const { return impl_->clientH; }
+
+// A form that fills the window keeps the window's size; it is the browser's to change.
+void TForm::SetClientSize(int w, int h) {
+  if (w <= 0 || h <= 0 || impl_->fullWindow) return;
+  impl_->clientW = w;
+  impl_->clientH = h;
+  if (impl_->visible && webplat::PageAvailable()) kw_form_show(AsInt(impl_->handle), 0, w, h);
+}
+
+void TForm::SetColor(TColor c) { impl_->color = c; }
+
+// The canvas is presented whole by BitBlt; there is no second buffer to switch.
+void TForm::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
+
+// Every form that does not fill the window is centred on it.
+void TForm::SetPosition(TPosition p) { impl_->position = p; }
+
+// The main form's caption is the page's title: what the tab and the window list show.
+void TForm::SetCaption(const std::string& caption) {
+  impl_->caption = caption;
+  if (Application.MainForm() == this && webplat::PageAvailable()) kw_set_title(caption.c_str());
+}
+
+std::string TForm::Caption() const { return impl_->caption; }
+
+// A canvas has no border, caption bar or stacking of its own to change.
+void TForm::SetBorderStyle(TBorderStyle /*b*/) {}
+void TForm::SetFormStyle(TFormStyle /*s*/) {}
+
+// Key events always reach the form: no control here takes the keyboard.
+void TForm::SetKeyPreview(bool on) { impl_->keyPreview = on; }
+
+// The page's icon.
+void TForm::SetIcon(const std::uint32_t* rgba, int w, int h) {
+  if (!rgba || w <= 0 || h <= 0 || !webplat::PageAvailable()) return;
+  kw_set_icon(rgba, w, h);
+}
+
+void TForm::Show() {
+  impl_->visible = true;
+  impl_->shownOrder = ++g_showCount;
+  if (webplat::PageAvailable()) {
+    impl_->fullWindow = Application.MainForm() == this;
+    kw_form_show(AsInt(impl_->handle), impl_->fullWindow ? 1 : 0, impl_->clientW, impl_->clientH);
+    if (impl_->fullWindow) {
+      if (!impl_->caption.empty()) kw_set_title(impl_->caption.c_str());
+      impl_->clientW = kw_form_width(AsInt(impl_->handle));
+      impl_->clientH = kw_form_height(AsInt(impl_->handle));
+    }
+  }
+  // Newly shown, its canvas holds nothing yet: the first paint fills it.
+  impl_->PostRepaint();
+}
+
+void TForm::Hide() {
+  impl_->visible = false;
+  if (webplat::PageAvailable()) kw_form_hide(AsInt(impl_->handle));
+}
+
+bool TForm::Visible() const { return impl_->visible; }
+
+void TForm::Close() {
+  if (OnClose) OnClose(this);
+  if (impl_->inModal) {
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  } else if (Application.MainForm() == this) {
+    // The loop finishes its current pass first, so a frame that closes still completes.
+    Application.Terminate();
+  } else {
+    Hide();
+  }
+}
+
+int TForm::ShowModal() {
+  modalResult_ = mrNone;
+  struct ModalScope {
+    Impl& impl;
+    explicit ModalScope(Impl& i) : impl(i) { impl.inModal = true; }
+    ~ModalScope() { impl.inModal = false; }
+  } scope(*impl_);
+  const LoopScope loop;
+  Show();
+  // Only events drive a modal form: no idle calls, so the game's frames do not run.
+  while (modalResult_ == mrNone) {
+    if (Application.Terminated() || !Application.HandleMessage(true)) {
+      modalResult_ = mrCancel;
+      break;
+    }
+  }
+  Hide();
+  return modalResult_;
+}
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+void TForm::Repaint() {
+  impl_->repaintPosted = false;
+  bool erased = false;
+  if (OnEraseBkgnd) {
+    TMessage m;
+    m.Msg = WM_ERASEBKGND;
+    OnEraseBkgnd(m);
+    erased = m.Result != 0;
+  }
+  // A form that erases itself and has no controls (the game window) does all its drawing
+  // in OnPaint, so nothing is drawn or presented here that the frame would overwrite.
+  if (!erased || !controls_.empty()) {
+    const int cw = ClientWidth();
+    const int ch = ClientHeight();
+    if (cw > 0 && ch > 0) {
+      if (!impl_->surface) impl_->surface = std::make_unique<TBitmap>();
+      TBitmap& surface = *impl_->surface;
+      if (surface.Width() != cw || surface.Height() != ch) surface.SetSize(cw, ch);
+      if (!erased) {
+        surface.Canvas().Brush.Color = impl_->color;
+        surface.Canvas().FillRect(TRect{0, 0, cw, ch});
+      }
+      for (TControl* c : controls_)
+        if (c->Visible) c->Paint(surface);
+      const HDC dc = GetDC(Handle());
+      BitBlt(dc, 0, 0, cw, ch, surface, 0, 0, SRCCOPY);
+      ReleaseDC(Handle(), dc);
+    }
+  }
+  if (OnPaint) OnPaint(this);
+}
+
+// ---- controls ----------------------------------------------------------------------------
+
+TControl::TControl(TForm* parent) : parent_(parent) { parent_->controls_.push_back(this); }
+
+TControl::~TControl() { std::erase(parent_->controls_, this); }
+
+void TControl::Invalidate() { parent_->impl()->PostRepaint(); }
