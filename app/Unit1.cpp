@@ -68,6 +68,9 @@ void TForm1::AppIdle(TObject* /*Sender*/, bool& Done) {
   double dt = static_cast<double>(now - FLastTick) / static_cast<double>(FFreq);
   FLastTick = now;
   if (dt > MaxFrameStep || std::isnan(dt)) dt = MaxFrameStep;
+  // A counter that steps back (a clock set back under us) would run every countdown
+  // backwards; such a frame is a zero step, which still runs in full.
+  if (dt < 0) dt = 0;
   FGameTime += dt;
   PollInput();
   UpdateGame(dt);

@@ -37,6 +37,7 @@ TEST_F(FrameLoop, ClampsTheMeasuredStep) {
       {"long stall", 10.0, 0.05},
       {"machine suspended for a day", 86400.0, 0.05},
       {"zero", 0.0, 0.0},
+      {"counter set back ten minutes", -600.0, 0.0},
   };
   for (const ClampCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +88,34 @@ TEST_F(FrameLoop, ZeroStepStillPollsStepsDrawsAndPresents) {
               0)
         << "row " << y;
   }
+}
+
+// A counter stepping back is a zero step: no countdown grows and the game clock does not
+// run backwards, yet the frame runs in full, and the game goes on at once afterwards.
+TEST_F(FrameLoop, CounterSteppingBackRunsAZeroStep) {
+  platform_testing::SetKeyOverride(true);
+  platform_testing::SetFocusWindow(Handle());
+  platform_testing::SetKeyDown(VK_SPACE, true);  // starts a game and holds fire
+  FrameAfter(0);
+  auto shots = [this] {
+    int n = 0;
+    for (const TBullet& b : FBullets) n += b.Active && !b.Hostile;
+    return n;
+  };
+  ASSERT_EQ(shots(), 1);
+  const double spawn = FSpawnTimer, cooldown = FFireCooldown, gameTime = FGameTime;
+  std::vector<TStrokeRecord> strokes;
+  FBackBuffer->Canvas().SetRecorder(&strokes);
+  FrameAfter(-600 * FFreq);
+  FBackBuffer->Canvas().SetRecorder(nullptr);
+  EXPECT_DOUBLE_EQ(FGameTime, gameTime);
+  EXPECT_DOUBLE_EQ(FSpawnTimer, spawn);
+  EXPECT_DOUBLE_EQ(FFireCooldown, cooldown);
+  EXPECT_FALSE(strokes.empty()) << "the frame was not drawn";
+  // One cooldown later (three frames of 0.05 s) the next shot leaves, as if the counter
+  // had never stepped back.
+  for (int i = 0; i < 3; ++i) FrameAfter(FFreq / 20);
+  EXPECT_EQ(shots(), 2);
 }
 
 TEST_F(FrameLoop, GameClockIsNeverReset) {
