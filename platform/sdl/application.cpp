@@ -1,6 +1,10 @@
 // The application object and its message loop over SDL2 events: starting video, the
 // idle-driven loop, and dispatching each event to the form or timer it names.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -157,10 +161,27 @@ bool InitVideo(char* error, std::size_t size) {
   return false;
 }
 
+// A standard descriptor that whoever started us left closed would go to the next file or
+// socket opened (the X connection, say), and the first message a library writes to
+// stderr would land in that. Each closed one is held on /dev/null instead.
+void HoldClosedStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lower ones are open, so this takes fd itself.
+    const int opened = open("/dev/null", O_RDWR);
+    if (opened > fd) {
+      dup2(opened, fd);
+      close(opened);
+    }
+  }
+}
+
 }  // namespace
 
 void TApplication::Initialize() {
   if (g_initialized) return;
+  // Before any library has a chance to open anything.
+  HoldClosedStandardDescriptors();
   // Without a GPU the accelerated framebuffer is a texture upload per frame; the plain
   // shared-memory surface presents far faster, and with a GPU the copy is cheap anyway.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
