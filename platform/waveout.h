@@ -77,7 +77,9 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh);
 
 // Closes the device: fails with WAVERR_STILLPLAYING while any buffer is queued; otherwise
 // it returns only when no callback is running, sends MM_WOM_CLOSE on the calling thread,
-// and no callback follows.
+// and no callback follows. It never waits on the device without bound: a device whose
+// output has stopped taking data is let go of in the background after a short wait, and
+// the handle is closed all the same.
 MMRESULT waveOutClose(HWAVEOUT hwo);
 
 namespace platform_testing {
@@ -85,4 +87,6 @@ namespace platform_testing {
 // (-1 for a handle that is not open).
 int OpenWaveOutDevices();
 int QueuedWaveOutBuffers(HWAVEOUT hwo);
+// How many closed devices the system has not yet let go of.
+int ReleasingWaveOutDevices();
 }  // namespace platform_testing

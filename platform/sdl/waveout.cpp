@@ -5,11 +5,19 @@
 
 #include <SDL.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -17,6 +25,11 @@ namespace {
 // How many sample frames SDL asks for per pull: small, so that the device adds little
 // latency to the game's own queue.
 constexpr Uint16 DeviceFrames = 256;
+
+// How long a close waits for SDL to let go of a device. Its thread may be stuck in a
+// write for good (output into a pipe that nobody reads); the program must end all the
+// same, so past this the device is left to finish closing on a thread of its own.
+constexpr auto ReleaseBound = std::chrono::milliseconds(250);
 
 struct Device {
   SDL_AudioDeviceID Id = 0;
@@ -33,6 +46,7 @@ struct Device {
   int Queued = 0;              // in the queue
   int ResetPending = 0;        // taken off by a reset, not yet handed back
   bool Closing = false;        // no more writes once close has begun
+  bool Silenced = false;       // set by close: every later pull plays silence, calls nobody
 
   Device() = default;
   Device(const Device&) = delete;
@@ -108,6 +122,10 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
   int doneCount = 0;
   {
     std::lock_guard<std::mutex> lock(d.Lock);
+    if (d.Silenced) {
+      std::memset(stream, d.Silence, static_cast<std::size_t>(len));
+      return;
+    }
     int pos = 0;
     while (d.Head) {
       WAVEHDR* h = d.Head;
@@ -131,7 +149,7 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
     if (pos < len) std::memset(stream + pos, d.Silence, static_cast<std::size_t>(len - pos));
   }
   // No lock is held here (see HandBack); the device outlives this, as its close waits for
-  // the pull in progress.
+  // the pull in progress through SDL's device lock, which is held around this whole call.
   for (int i = 0; i < doneCount; ++i)
     d.Callback(d.Handle(), MM_WOM_DONE, d.Instance, reinterpret_cast<std::uintptr_t>(done[i]), 0);
 }
@@ -158,6 +176,75 @@ void QuietSoundLibrary() {
 #endif
 }
 
+// Devices whose release is still running on a thread of its own.
+std::atomic<int> Releasing{0};
+
+// Each open device holds one reference on SDL's audio subsystem. A release may give its
+// reference back on its own thread, so taking and giving back are kept apart by this.
+std::mutex SubsystemLock;
+
+// The process's ending would still wait on a device that has not been let go of: the
+// exit flushes every open stream, the driver's own output among them, and that write
+// blocks like the device thread's. So while a release is outstanding the exit ends the
+// process there, with its status, after our own streams are flushed; the windows and the
+// game's state were gone before the release began.
+void EndWithoutWaiting(int status, void*) {
+  if (Releasing.load() == 0) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+void EndWithoutWaitingOnExit() {
+#if defined(__GLIBC__)
+  static std::once_flag once;
+  std::call_once(once, [] { on_exit(EndWithoutWaiting, nullptr); });
+#endif
+}
+
+// Closes SDL's side of a device that no callback reaches any more, frees it, and gives
+// back its reference on the audio subsystem. The close joins SDL's device thread, which
+// a blocked output may hold for good, so it runs on a thread of its own and is waited for
+// at most ReleaseBound; a release that takes longer finishes whenever SDL lets go, or
+// never, without holding up the program.
+void Release(std::unique_ptr<Device> d) {
+  struct Progress {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Finished = false;
+  };
+  auto progress = std::make_shared<Progress>();
+  auto work = [progress](std::unique_ptr<Device> dev) {
+    SDL_CloseAudioDevice(dev->Id);
+    dev->Id = 0;
+    dev.reset();
+    {
+      std::lock_guard<std::mutex> sub(SubsystemLock);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    {
+      std::lock_guard<std::mutex> lock(progress->Lock);
+      progress->Finished = true;
+    }
+    progress->Changed.notify_all();
+  };
+  ++Releasing;
+  Device* raw = d.release();  // the thread's, once it is running
+  try {
+    std::thread([work, raw] {
+      work(std::unique_ptr<Device>(raw));
+      --Releasing;
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: close here, unbounded, rather than not at all.
+    work(std::unique_ptr<Device>(raw));
+    --Releasing;
+  }
+  std::unique_lock<std::mutex> lock(progress->Lock);
+  if (!progress->Changed.wait_for(lock, ReleaseBound, [&] { return progress->Finished; }))
+    EndWithoutWaitingOnExit();
+}
+
 bool SizeOk(const WAVEHDR* pwh, std::uint32_t cbwh) {
   return pwh != nullptr && cbwh >= sizeof(WAVEHDR);
 }
@@ -179,6 +266,7 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX
   // Each open holds one reference on SDL's audio subsystem, so that the driver is chosen
   // afresh once every device has been closed.
   QuietSoundLibrary();
+  std::unique_lock<std::mutex> sub(SubsystemLock);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MMSYSERR_NODRIVER;
 
   auto dev = std::make_unique<Device>();
@@ -198,6 +286,7 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return MMSYSERR_NODRIVER;
   }
+  sub.unlock();
   dev->Silence = have.silence;
   const SDL_AudioDeviceID id = dev->Id;
   const HWAVEOUT hwo = dev->Handle();
@@ -277,19 +366,27 @@ MMRESULT waveOutClose(HWAVEOUT hwo) {
     if (d->Queued > 0 || d->ResetPending > 0) return WAVERR_STILLPLAYING;
     d->Closing = true;
   }
-  // SDL waits here for a pull in progress, and with it for any callback it is making;
-  // no lock of ours is held, so such a callback may still call into this service.
-  const SDL_AudioDeviceID id = d->Id;
-  SDL_CloseAudioDevice(id);
+  // No callback runs or follows from here: SDL's device lock waits out a pull in
+  // progress, with any callback it makes, and every later pull finds the device silenced.
+  // No lock of ours is held, so such a callback may still call into this service.
+  SDL_LockAudioDevice(d->Id);
+  {
+    std::lock_guard<std::mutex> lock(d->Lock);
+    d->Silenced = true;
+  }
+  SDL_UnlockAudioDevice(d->Id);
   const TWaveOutProc callback = d->Callback;
   const std::uintptr_t instance = d->Instance;
+  std::unique_ptr<Device> owned;
   {
     std::lock_guard<std::mutex> reg(RegistryLock);
-    d->Id = 0;
-    std::erase_if(Registry, [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
+    auto it = std::find_if(Registry.begin(), Registry.end(),
+                           [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
+    owned = std::move(*it);
+    Registry.erase(it);
   }
+  Release(std::move(owned));
   callback(hwo, MM_WOM_CLOSE, instance, 0, 0);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   return MMSYSERR_NOERROR;
 }
 
@@ -298,6 +395,8 @@ int OpenWaveOutDevices() {
   std::lock_guard<std::mutex> reg(RegistryLock);
   return static_cast<int>(Registry.size());
 }
+
+int ReleasingWaveOutDevices() { return Releasing.load(); }
 
 int QueuedWaveOutBuffers(HWAVEOUT hwo) {
   std::lock_guard<std::mutex> reg(RegistryLock);

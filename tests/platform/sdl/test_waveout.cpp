@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "platform/waveout.h"
+#include "tests/platform/sdl/blocked_sink.h"
 
 namespace {
 using namespace std::chrono_literals;
@@ -341,4 +342,64 @@ TEST(WaveOutStream, BuffersPlayBackToBackThenSilence) {
       ASSERT_EQ(s[first + 700 * i + k], 1000 * (i + 1) + k) << "buffer " << i << " sample " << k;
   for (std::size_t k = first + 2100; k < s.size(); ++k) ASSERT_EQ(s[k], 0) << "after the queue ran dry";
   std::remove(path.c_str());
+}
+
+// The output stops taking data while buffers circulate, and the device thread is stuck
+// in a write. Closing must still return promptly, and nothing may call back afterwards,
+// not even once the output is read again and the device thread runs on.
+TEST(WaveOutBlocked, CloseReturnsPromptlyAndNothingCallsBackAfter) {
+  ASSERT_EQ(platform_testing::OpenWaveOutDevices(), 0);
+  BlockedSink sink;
+  ASSERT_TRUE(sink.Ok());
+  sink.Aim();
+  Recorder rec;
+  rec.Requeue = true;
+  HWAVEOUT hwo = 0;
+  const WAVEFORMATEX f = Mono16();
+  ASSERT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &f, Recorder::Proc,
+                        reinterpret_cast<std::uintptr_t>(&rec), CALLBACK_FUNCTION),
+            0u);
+  Buffers<4, 512> b;
+  for (WAVEHDR& h : b.Headers) waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR));
+  for (WAVEHDR& h : b.Headers) waveOutWrite(hwo, &h, sizeof(WAVEHDR));
+  ASSERT_TRUE(sink.WaitBlocked(5000ms)) << "the output never filled up";
+  {
+    std::lock_guard<std::mutex> gate(rec.Gate);
+    rec.Requeue = false;
+  }
+  waveOutReset(hwo);
+  for (WAVEHDR& h : b.Headers) waveOutUnprepareHeader(hwo, &h, sizeof(WAVEHDR));
+
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<bool> closed{false};
+  std::thread closer([&] {
+    EXPECT_EQ(waveOutClose(hwo), 0u);
+    closed = true;
+  });
+  // Generous: this tells a bounded wait from one that lasts until the output is read.
+  for (int i = 0; i < 1000 && !closed; ++i) std::this_thread::sleep_for(5ms);
+  const bool prompt = closed;
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  if (!prompt) sink.DrainUntil([&] { return closed.load(); }, 10000ms);  // let it go
+  closer.join();
+  ASSERT_TRUE(prompt) << "close waited on the blocked device for more than 5 s";
+  ::testing::Test::RecordProperty("close_ms", static_cast<int>(ms));
+  std::printf("close of the blocked device took %lld ms\n", static_cast<long long>(ms));
+  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
+  std::vector<std::uint32_t> seen;
+  {
+    std::lock_guard<std::mutex> lock(rec.Lock);
+    seen = rec.Messages;
+  }
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), MM_WOM_CLOSE);
+
+  // The output is read again: the device thread finishes its write and SDL lets go.
+  EXPECT_TRUE(sink.DrainUntil([] { return platform_testing::ReleasingWaveOutDevices() == 0; },
+                              10000ms))
+      << "the device was never let go of";
+  std::lock_guard<std::mutex> lock(rec.Lock);
+  EXPECT_EQ(rec.Messages, seen) << "a callback came after the close";
 }
