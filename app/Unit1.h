@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "app/version.h"
 #include "game/records.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
@@ -14,7 +15,6 @@
 #include "platform/waveout.h"
 
 inline constexpr const char* GameTitle = "KALVERN";
-inline constexpr const char* GameVersion = "0.5.5";
 inline constexpr const char* CaptionFormat = "%s (v%s)";
 inline constexpr std::uint32_t SplashDurationMs = 3000;
 inline constexpr double MaxFrameStep = 0.05;
@@ -22,6 +22,8 @@ inline constexpr double MaxFrameStep = 0.05;
 inline constexpr int VirtualWidth = 1024;
 inline constexpr int VirtualHeight = 768;
 
+// The stream: mono, signed 16-bit, AudioSampleRate samples per second.
+inline constexpr int AudioSampleRate = 22050;
 inline constexpr int AudioBufferCount = 4;
 inline constexpr int AudioBufferSamples = 512;
 inline constexpr int AudioBufferBytes = AudioBufferSamples * 2;

@@ -22,8 +22,8 @@ void TForm1::InitAudio() {
   std::memset(&format, 0, sizeof(format));
   format.wFormatTag = WAVE_FORMAT_PCM;
   format.nChannels = 1;
-  format.nSamplesPerSec = 22050;
-  format.nAvgBytesPerSec = 44100;
+  format.nSamplesPerSec = AudioSampleRate;
+  format.nAvgBytesPerSec = AudioSampleRate * 2;
   format.nBlockAlign = 2;
   format.wBitsPerSample = 16;
   format.cbSize = 0;

@@ -44,7 +44,7 @@ void TForm1::CueWarp() {
 }
 
 namespace {
-constexpr double SampleRate = 22050.0;
+constexpr double SampleRate = AudioSampleRate;
 constexpr double Gate = 0.001;
 constexpr double ClipLevel = 0.95;
 constexpr double OutputScale = 28000.0;

@@ -14,7 +14,6 @@ constexpr double ReturnInvulnerability = 2.0;
 // At a return, enemies this near the rim are pushed back so the ship is not met at once.
 constexpr double ReturnClearZ = 0.35;
 constexpr double ReturnPushZ = 0.45;
-constexpr double SweepchargeFlashTime = 0.35;
 constexpr std::int32_t SweepchargePoints = 150;
 constexpr std::int32_t SweepchargeParticles = 14;
 constexpr TColor SweepchargeColor = 0x8CFFFF;

@@ -10,6 +10,14 @@ inline constexpr int MaxEnemies = 32;
 inline constexpr int MaxBullets = 40;
 inline constexpr int MaxParticles = 120;
 
+// FWarpZ gained per second of warp; spike tips approach the rim at the same rate, so the
+// scene draws a tip at max(tip - WarpRate * FWarpZ, 0) and the warp step kills the ship
+// when its lane's tip has reached the rim.
+inline constexpr double WarpRate = 0.85;
+// How long the sweepcharge's flash lasts: FSweepchargeFlash starts here and the scene's
+// background fades with FSweepchargeFlash / SweepchargeFlashTime.
+inline constexpr double SweepchargeFlashTime = 0.35;
+
 // A position on the 1024 x 768 virtual canvas, in pixels.
 struct TVec2 {
   double X = 0;

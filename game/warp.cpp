@@ -3,16 +3,12 @@
 
 #include "app/Unit1.h"
 
-namespace {
-constexpr double WarpRate = 0.85;  // FWarpZ per second; also how fast spike tips approach
-}  // namespace
-
 void TForm1::UpdateWarp(double dt) {
   const double warpZ = FWarpZ.load() + WarpRate * dt;
   FWarpZ.store(warpZ);
   CueWarp();
 
-  // The scene draws each spike tip at max(tip - 0.85 * warp, 0); the ship meets it once that
+  // The scene draws each spike tip at max(tip - WarpRate * warp, 0); the ship meets it once that
   // has reached the rim. The warp's own course ends at 1: a last step overshooting it does
   // not reach spikes that the warp as drawn never brings to the rim.
   if (FPlayerAlive) {

@@ -30,8 +30,6 @@ constexpr double IntroDuration = 1.5;
 // The credit line flies from the vanishing point down to its resting place.
 constexpr double CreditStartY = 419, CreditRestY = 712;
 
-double Frac(double x) { return x - std::trunc(x); }
-
 // Prompts blink with a period of 0.625 s, hidden for the first 30 % of it.
 bool PromptShown(double t) { return Frac(1.6 * t) > 0.3; }
 }  // namespace

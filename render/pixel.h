@@ -1,5 +1,6 @@
 #pragma once
-// Conversions from the renderer's doubles to the canvas's integers.
+// What the renderer's files share: conversions from doubles to the canvas's integers, and
+// the fraction that drives every blink and pulse.
 #include <cmath>
 #include <cstdint>
 
@@ -24,3 +25,7 @@ inline std::uint32_t ColorChannel(double v) {
 inline TColor MakeColor(double red, double green, double blue) {
   return ColorChannel(red) + 256 * ColorChannel(green) + 65536 * ColorChannel(blue);
 }
+
+// frac(x) = x minus its integer part; animations are pure functions of the game clock
+// through it.
+inline double Frac(double x) { return x - std::trunc(x); }

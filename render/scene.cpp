@@ -17,10 +17,6 @@ constexpr TColor DarterVGlow = 0x962896, DarterVCore = 0x78FFFF;
 constexpr TColor ShotGlow = 0x148C96, ShotCore = 0x8CFFFF;
 constexpr TColor HostileGlow = 0x1414A0, HostileCore = 0x5A5AFF;
 constexpr TColor ShipGlow = 0x0A87A0, ShipCore = 0x3CF0FF;
-
-constexpr double FlashDuration = 0.35;
-
-double Frac(double x) { return x - std::trunc(x); }
 }  // namespace
 
 void TForm1::DrawGlowLine(TCanvas& canvas, double x1, double y1, double x2, double y2,
@@ -43,7 +39,7 @@ void TForm1::RenderFrame() {
 
   // Background: black, or the fading flash of a sweepcharge.
   if (FSweepchargeFlash > 0) {
-    const double k = FSweepchargeFlash / FlashDuration;
+    const double k = FSweepchargeFlash / SweepchargeFlashTime;
     canvas.Brush.Color = MakeColor(k * 120, k * 140, k * 180);
   } else {
     canvas.Brush.Color = clBlack;
@@ -51,13 +47,13 @@ void TForm1::RenderFrame() {
   canvas.FillRect({0, 0, VirtualWidth, VirtualHeight});
 
   // While warping only the spike tips move toward the viewer.
-  const double warpOffset = FWarping ? -0.85 * FWarpZ.load() : 0.0;
+  const double warpOffset = FWarping ? -WarpRate * FWarpZ.load() : 0.0;
 
   // Radial lines; the two edges of the ship's lane are marked while it is in play.
   const bool marking = !FAttractMode && FPlayerAlive;
-  const int radials = FTubeClosed ? 16 : 17;
+  const int radials = FTubeClosed ? LaneCount : RimPointCount;
   int markA = FPlayerLane, markB = FPlayerLane + 1;
-  if (FTubeClosed && markB == 16) markB = 0;
+  if (FTubeClosed && markB == LaneCount) markB = 0;
   for (int i = 0; i < radials; ++i) {
     const TVec2 a = RimPoint(i, 0), b = RimPoint(i, 1);
     const bool marked = marking && (i == markA || i == markB);

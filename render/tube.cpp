@@ -20,7 +20,7 @@ constexpr TWebColors WebColors[4] = {
 };
 
 TVec2 SquarePoint(int i) {
-  const double t = (i % 16) / 4.0;
+  const double t = (i % LaneCount) / 4.0;
   if (t < 1) return {1.7 * t - 0.85, 0.82};
   if (t < 2) return {0.85, 0.82 - 1.64 * (t - 1)};
   if (t < 3) return {0.85 - 1.7 * (t - 2), -0.82};
@@ -42,7 +42,7 @@ void TForm1::BuildTube(std::int32_t level) {
   const int shape = (level - 1) % 6;
   FTubeClosed = shape != 3;
   for (int i = 0; i < RimPointCount; ++i) {
-    const double a = i * 2 * std::numbers::pi / 16 + std::numbers::pi / 2;
+    const double a = i * 2 * std::numbers::pi / LaneCount + std::numbers::pi / 2;
     TVec2& p = FRimPts[i];
     switch (shape) {
       case 0:  // ellipse
@@ -78,11 +78,11 @@ void TForm1::BuildTube(std::int32_t level) {
 TVec2 TForm1::RimPoint(std::int32_t index, double z) const {
   // A closed tube wraps (point 16 is point 0); the open one stops at its two ends.
   if (FTubeClosed) {
-    index = ((index % 16) + 16) % 16;
+    index = ((index % LaneCount) + LaneCount) % LaneCount;
   } else if (index < 0) {
     index = 0;
-  } else if (index > 16) {
-    index = 16;
+  } else if (index > LaneCount) {
+    index = LaneCount;
   }
   const double f = 1 / (5.2 * z + 1);
   const TVec2& p = FRimPts[index];

@@ -8,7 +8,9 @@ foreach(size 16 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME kalvern.png)
 endforeach()
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/org.kalvern.kalvern.metainfo.xml
+configure_file(${CMAKE_CURRENT_LIST_DIR}/org.kalvern.kalvern.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/generated/org.kalvern.kalvern.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/generated/org.kalvern.kalvern.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # The executable embeds whichever of these pictures exist when the build is configured;
