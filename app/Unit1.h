@@ -91,6 +91,8 @@ class TForm1 : public TForm {
   TParticle FParticles[MaxParticles] = {};
   std::int32_t FEnemiesToSpawn = 0;
   double FSpawnTimer = 0;
+  // "Zap" in a name means the sweepcharge: FKeyZap is its key, FZapLock its once-per-press
+  // latch, FZapEnv and FZapPhase its voice.
   bool FKeyLeft = false, FKeyRight = false, FKeyFire = false, FKeyZap = false;
   bool FZapLock = false;
 
@@ -98,7 +100,8 @@ class TForm1 : public TForm {
   void StartLevel(std::int32_t Level);
   void UpdateGame(double dt);
 
-  // Steps of UpdateGame, each defined with the rules it belongs to.
+  // Steps of UpdateGame, each defined with the rules it belongs to. Step 2 (the title and
+  // game-over screens stop after step 1) is a line of UpdateGame itself.
   void UpdateCountdowns(double dt);       // step 1
   bool UpdateShipLife(double dt);         // step 3; false when the frame step ends here
   void UpdateLaneStep();                  // step 4

@@ -30,7 +30,7 @@ void TForm1::StartLevel(std::int32_t Level) {
 
 void TForm1::UpdateGame(double dt) {
   UpdateCountdowns(dt);
-  if (FAttractMode || FGameOver) return;
+  if (FAttractMode || FGameOver) return;  // step 2: the title and game-over screens stop here
   if (!UpdateShipLife(dt)) return;
   UpdateLaneStep();
   UpdateWeapons();

@@ -98,13 +98,13 @@ class TForm : public TObject {
   int ClientHeight() const;
   void SetClientSize(int w, int h);
   void SetColor(TColor c);
-  void SetDoubleBuffered(bool on);
+  void SetDoubleBuffered(bool on);  // accepted for the toolkit's sake; no backend needs it yet
   void SetPosition(TPosition p);  // poScreenCenter centres the window when first shown
   void SetCaption(const std::string& caption);
   std::string Caption() const;
   void SetBorderStyle(TBorderStyle b);
   void SetFormStyle(TFormStyle s);
-  void SetKeyPreview(bool on);
+  void SetKeyPreview(bool on);  // accepted for the toolkit's sake: the form sees every key
   // Borderless fullscreen: on, the window loses its frame and covers the whole display it
   // is on; off, it gets its frame back at the size and place it had just before (maximised
   // again if it was). The client size follows, with the usual resize and paint events, so
@@ -164,6 +164,7 @@ class TApplication : public TObject {
   // Starts the platform's video and event services. When no display can be opened it
   // prints one line to stderr and ends the process with status 1.
   void Initialize();
+  // Accepted for the toolkit's sake: every top-level window has its own taskbar entry.
   bool MainFormOnTaskBar = false;
   TIdleEvent OnIdle;
 

@@ -81,21 +81,19 @@ TSplashForm::TSplashForm(TCreateKey, std::string_view AGameTitle, std::string_vi
 
 TSplashForm::~TSplashForm() = default;
 
-// Each way of closing stops the timer and ends the modal loop; a repeat finds both done.
-void TSplashForm::SplashTimer(TObject* /*Sender*/) {
+// Every way of closing ends here: the timer stops and the modal loop ends; a repeat finds
+// both done.
+void TSplashForm::CloseSplash() {
   FTimer->SetEnabled(false);
   SetModalResult(mrOk);
 }
 
-void TSplashForm::SplashClick(TObject* /*Sender*/) {
-  FTimer->SetEnabled(false);
-  SetModalResult(mrOk);
-}
+void TSplashForm::SplashTimer(TObject* /*Sender*/) { CloseSplash(); }
+
+void TSplashForm::SplashClick(TObject* /*Sender*/) { CloseSplash(); }
 
 void TSplashForm::SplashKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState /*Shift*/) {
-  if (Key != KeyEnter && Key != KeyEsc && Key != KeySpace) return;
-  FTimer->SetEnabled(false);
-  SetModalResult(mrOk);
+  if (Key == KeyEnter || Key == KeyEsc || Key == KeySpace) CloseSplash();
 }
 
 void ShowSplash(std::string_view AGameTitle, std::string_view AVersion, std::uint32_t ADurationMs) {

@@ -28,6 +28,7 @@ class TSplashForm : public TForm {
  private:
   friend struct TSplashFormAccess;  // the tests look at the controls and call the handlers
 
+  void CloseSplash();
   void SplashTimer(TObject* Sender);
   void SplashClick(TObject* Sender);
   void SplashKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);

@@ -53,7 +53,7 @@ void TForm::SetClientSize(int w, int h) {
 void TForm::SetColor(TColor c) { impl_->color = c; }
 
 // The window surface is presented whole by BitBlt; there is no second buffer to switch.
-void TForm::SetDoubleBuffered(bool on) { impl_->doubleBuffered = on; }
+void TForm::SetDoubleBuffered(bool /*on*/) {}
 
 void TForm::SetPosition(TPosition p) {
   impl_->position = p;
@@ -82,7 +82,7 @@ void TForm::SetFormStyle(TFormStyle s) {
 
 // Key events always reach the form: no control here takes the keyboard, so previewing
 // changes nothing about who sees a key.
-void TForm::SetKeyPreview(bool on) { impl_->keyPreview = on; }
+void TForm::SetKeyPreview(bool /*on*/) {}
 
 // Done by hand rather than with SDL's fullscreen-desktop mode: that one asks the window
 // manager, and without one (Xvfb, a bare X server) the window stays as it was while SDL

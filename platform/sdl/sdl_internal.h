@@ -57,10 +57,8 @@ struct TForm::Impl {
   // The last client size seen while not minimised; reported while minimised.
   int clientW = 0, clientH = 0;
   TColor color = 0xF0F0F0;  // the desktop's default face colour until a form sets its own
-  bool doubleBuffered = false;
   TPosition position = TPosition::poDesigned;
   bool shownOnce = false;
-  bool keyPreview = false;
   bool inModal = false;
   bool repaintPosted = false;
   // Fullscreen, and the windowed place and size to go back to.
