@@ -71,6 +71,9 @@ TEST(SplashLabel, TitleUpperCasedVersionAsPassed) {
 
 TEST(SplashLabel, GeometryFontAndDrawing) {
   NoResources hidden;
+  // Another test process may have put a picture beside the executable; its ink would
+  // count as the label's.
+  PictureBesideExe beside;
   auto splash = TSplashForm::CreateSplash("kalvern", "0.5.5", 3000);
   EXPECT_EQ(splash->ClientWidth(), 960);
   EXPECT_EQ(splash->ClientHeight(), 540);
