@@ -104,6 +104,10 @@ void Dispatch(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
       if (TForm* f = sdlplat::FormForWindow(ev.window.windowID)) HandleWindowEvent(*f, ev.window);
       return;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+      sdlplat::HandleGamepadEvent(ev);
+      return;
     case SDL_MOUSEBUTTONDOWN:
       if (ev.button.button != SDL_BUTTON_LEFT) return;
       if (TForm* f = sdlplat::FormForWindow(ev.button.windowID)) RouteClick(*f, ev.button.x, ev.button.y);
@@ -200,6 +204,7 @@ void TApplication::Initialize() {
     std::exit(1);
   }
   g_initialized = true;
+  sdlplat::InitGamepads();
   // Keys are read as keys; text input would only bring IME windows and extra events.
   SDL_StopTextInput();
   sdlplat::TimerEventType();

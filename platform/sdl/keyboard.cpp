@@ -58,6 +58,7 @@ bool ScancodeDown(const Uint8* state, int count, SDL_Scancode sc) {
 
 std::int16_t GetAsyncKeyState(int vk) {
   constexpr auto kDown = static_cast<std::int16_t>(0x8000);
+  if (sdlplat::GamepadKeyDown(vk)) return kDown;  // pads hold keys, seam or not
   if (g_override.on) {
     return vk >= 0 && vk < static_cast<int>(g_override.down.size()) && g_override.down[vk] ? kDown
                                                                                             : 0;

@@ -26,6 +26,15 @@ inline HWND HandleFromWindow(SDL_Window* w) { return w ? SDL_GetWindowID(w) : 0;
 // for keys that have none.
 int VirtualKeyFromKeycode(SDL_Keycode key);
 
+// Game controllers: InitGamepads starts SDL's controller service (pads already plugged
+// in then arrive as device-added events); HandleGamepadEvent opens a pad when it is
+// added and closes it when it is removed; GamepadKeyDown tells whether any open pad
+// holds the virtual key (d-pad or left stick: Left/Right; A or right trigger: Up, the
+// fire key; B, X or left trigger: Down, the sweepcharge; Start: Enter).
+void InitGamepads();
+void HandleGamepadEvent(const SDL_Event& ev);
+bool GamepadKeyDown(int vk);
+
 // Live forms, so an event naming a window reaches its form, and a window whose form is
 // gone gets nothing. Forms add and remove themselves.
 void RegisterForm(TForm* form);
