@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A gamepad plays: Start begins a game, the d-pad and the stick past half its travel step
-# the marked lane, a short push does not, A fires down the lane, and a pad pulled out
-# while it holds a direction stops the ship. The pad is a virtual one played from a
+# the marked lane, a push short of half does not, A fires down the lane, and a pad pulled
+# out while it holds a direction stops the ship. The pad is a virtual one played from a
 # script by a test build of the game (see pad_driver.cpp).
 . "$(dirname "$0")/lib.sh"
 
@@ -21,71 +21,129 @@ e2e_geometry "$win"
 pad plug
 sleep 1
 
-# The marked lane: its two radial lines drawn pale yellow halfway down the tube.
-radial_marked() {  # shot index
-  local x1 y1 x2 y2
-  read -r x1 y1 <<<"$(e2e_tube_point 0 "$2" 0.5 "$WX" "$WY")"
-  read -r x2 y2 <<<"$(e2e_tube_point 0 "$2" 0.7 "$WX" "$WY")"
-  e2e_colour_near "$1" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 255 240 120 2 12
+# The marked lane: its two radial lines drawn pale yellow halfway down the tube. Enemies
+# fire back, so the ship may be lost at any moment; then no lane is marked until it is
+# back, and a step that met a lost ship is tried again.
+# Probing costs one convert per picture, so a look takes a fraction of a second and the
+# checks keep up with the game. look FILE: the window's client area alone.
+look() { xwd -root -silent | convert xwd:- -crop "1024x768+$WX+$WY" +repage "$1"; }
+# near FILE R G B TOL < "tag x y" lines: prints each tag with a pixel within TOL of the
+# colour somewhere in the 3 x 3 pixels around its point.
+near() {
+  local fmt="" tag x y dx dy
+  while read -r tag x y; do
+    for dx in -1 0 1; do for dy in -1 0 1; do
+      fmt+="$tag %[fx:int(255*p{$((x + dx)),$((y + dy))}.r)] %[fx:int(255*p{$((x + dx)),$((y + dy))}.g)] %[fx:int(255*p{$((x + dx)),$((y + dy))}.b)]\n"
+    done; done
+  done
+  convert "$1" -format "$fmt" info: | awk -v r="$2" -v g="$3" -v b="$4" -v t="$5" '
+    function d(a, c) { return a > c ? a - c : c - a }
+    d($2, r) <= t && d($3, g) <= t && d($4, b) <= t && !seen[$1]++ { print $1 }'
 }
-expect_lane() {  # lane name
-  local shot=$E2E_OUT/$2.png
-  sleep 0.3
-  e2e_shot "$shot"
-  radial_marked "$shot" "$1" && radial_marked "$shot" $(($1 + 1)) ||
-    e2e_fail "$2: lane $1 is not the marked one"
-  radial_marked "$shot" $(($1 - 1)) && e2e_fail "$2: lane $(($1 - 1)) is marked too"
-  radial_marked "$shot" $(($1 + 2)) && e2e_fail "$2: lane $(($1 + 1)) is marked too"
+radial_points() {
+  local r x1 y1 x2 y2
+  for r in $(seq 0 15); do
+    read -r x1 y1 <<<"$(e2e_tube_point 0 "$r" 0.5)"
+    read -r x2 y2 <<<"$(e2e_tube_point 0 "$r" 0.7)"
+    echo "$r $(((x1 + x2) / 2)) $(((y1 + y2) / 2))"
+  done
+}
+RADIALS=$(radial_points)
+marked_lane() {  # FILE: prints the marked lane, or nothing
+  local r marked=()
+  for r in $(near "$1" 255 240 120 12 <<<"$RADIALS"); do marked[r]=1; done
+  for r in $(seq 0 15); do
+    [ -n "${marked[r]:-}" ] && [ -n "${marked[(r + 1) % 16]:-}" ] && { echo "$r"; return; }
+  done
   return 0
 }
-# Points of lane 8's centre line, from near the rim to far down, in shot colour.
-shot_points() {
-  local z x y n=0
-  for z in $(seq 0.06 0.02 0.9); do
-    read -r x y <<<"$(e2e_tube_point 0 lane8 "$z" "$WX" "$WY")"
-    e2e_colour_near "$1" "$x" "$y" 255 255 140 1 10 && n=$((n + 1))
+# Waits for the ship and prints its lane. Idle between checks, it loses every ship
+# before long: when none has come back for a while, Enter starts the next game.
+ship_lane() {
+  local i l
+  for i in $(seq 1 40); do
+    look "$E2E_OUT/look.png"
+    l=$(marked_lane "$E2E_OUT/look.png")
+    [ -n "$l" ] && { echo "$l"; return 0; }
+    [ $((i % 12)) -eq 0 ] && e2e_key Return
+    sleep 0.1
   done
-  echo $n
+  return 1
+}
+# step NAME DELTA "PRESS" "RELEASE" HOLD: the ship must move DELTA lanes.
+step() {
+  local attempt before after
+  for attempt in 1 2 3; do
+    before=$(ship_lane) || e2e_fail "$1: no ship in sight"
+    pad $3; sleep "$5"; pad $4
+    sleep 0.2
+    look "$E2E_OUT/$1.png"
+    after=$(marked_lane "$E2E_OUT/$1.png")
+    [ -n "$after" ] || { e2e_log "$1: the ship was lost meanwhile, again"; continue; }
+    [ "$after" -eq $(((before + $2 + 16) % 16)) ] ||
+      e2e_fail "$1: the ship went from lane $before to $after, want $2"
+    e2e_log "$1: lane $before -> $after"
+    return 0
+  done
+  e2e_fail "$1: the ship kept being lost"
+}
+shot_points() {  # FILE LANE: how many points of the lane's centre line are in shot colour
+  local z x y
+  for z in $(seq 0.06 0.02 0.9); do
+    read -r x y <<<"$(e2e_tube_point 0 "lane$2" "$z")"
+    echo "$z $x $y"
+  done | near "$1" 255 255 140 10 | wc -l
 }
 
 pad button start 1; sleep 0.15; pad button start 0
-sleep 1.6
-expect_lane 8 start
+lane=$(ship_lane) || e2e_fail "Start did not begin a game"
+[ "$lane" -eq 8 ] || e2e_fail "the game began with the ship in lane $lane"
 
-pad button dpleft 1; sleep 0.05; pad button dpleft 0
-expect_lane 7 dpad-left
-pad axis leftx 30000; sleep 0.05; pad axis leftx 0
-expect_lane 8 stick-right
-pad axis leftx -12000; sleep 0.4; pad axis leftx 0
-expect_lane 8 stick-short
+step dpad-left -1 "button dpleft 1" "button dpleft 0" 0.02
+step dpad-right 1 "button dpright 1" "button dpright 0" 0.02
+step stick-left -1 "axis leftx -30000" "axis leftx 0" 0.02
+step stick-right 1 "axis leftx 30000" "axis leftx 0" 0.02
+step stick-short 0 "axis leftx -13000" "axis leftx 0" 0.4
 
-e2e_shot "$E2E_OUT/before-fire.png"
-[ "$(shot_points "$E2E_OUT/before-fire.png")" -eq 0 ] || e2e_fail "shots in lane 8 before A"
-pad button a 1
-sleep 0.4
-e2e_shot "$E2E_OUT/fire.png"
-pad button a 0
-n=$(shot_points "$E2E_OUT/fire.png")
-e2e_log "A held: $n points of lane 8 in shot colour"
-[ "$n" -ge 3 ] || e2e_fail "A did not fire down lane 8"
+fired=""
+for attempt in 1 2 3; do
+  lane=$(ship_lane) || e2e_fail "no ship to fire"
+  look "$E2E_OUT/before-fire.png"
+  [ "$(shot_points "$E2E_OUT/before-fire.png" "$lane")" -eq 0 ] || e2e_fail "shots in lane $lane before A"
+  pad button a 1
+  sleep 0.4
+  look "$E2E_OUT/fire.png"
+  pad button a 0
+  n=$(shot_points "$E2E_OUT/fire.png" "$lane")
+  e2e_log "A held: $n points of lane $lane in shot colour"
+  [ "$n" -ge 3 ] && { fired=1; break; }
+  [ -n "$(marked_lane "$E2E_OUT/fire.png")" ] && break  # alive and not firing: a fault
+  sleep 0.5
+done
+[ -n "$fired" ] || e2e_fail "A did not fire down the ship's lane"
 
 # Pulled out while holding right: the ship stops wherever it got to.
-pad button dpright 1
-sleep 0.2
-pad unplug
-sleep 0.3
-e2e_shot "$E2E_OUT/unplug-1.png"
-sleep 0.6
-e2e_shot "$E2E_OUT/unplug-2.png"
-lane=""
-for l in $(seq 0 15); do
-  radial_marked "$E2E_OUT/unplug-2.png" "$l" && radial_marked "$E2E_OUT/unplug-2.png" $(((l + 1) % 16)) && lane=$l
+stopped=""
+for attempt in 1 2 3; do
+  before=$(ship_lane) || e2e_fail "no ship before the unplug"
+  pad button dpright 1
+  sleep 0.2
+  pad unplug
+  sleep 0.3
+  l1=$(ship_lane) || e2e_fail "no ship after the unplug"
+  sleep 0.6
+  look "$E2E_OUT/unplug.png"
+  l2=$(marked_lane "$E2E_OUT/unplug.png")
+  e2e_log "held right from lane $before, unplugged: lane $l1, then ${l2:-(ship lost)}"
+  if [ -n "$l2" ] && [ "$l1" -ne "$before" ]; then
+    [ "$l2" -eq "$l1" ] || e2e_fail "the ship still moved after the pad was pulled out"
+    stopped=1
+    break
+  fi
+  pad plug
+  sleep 0.5
 done
-[ -n "$lane" ] || e2e_fail "no marked lane after the unplug"
-e2e_log "the ship stopped in lane $lane"
-[ "$lane" -ne 8 ] || e2e_fail "the held d-pad never moved the ship"
-radial_marked "$E2E_OUT/unplug-1.png" "$lane" && radial_marked "$E2E_OUT/unplug-1.png" $(((lane + 1) % 16)) ||
-  e2e_fail "the ship still moved after the pad was pulled out"
+[ -n "$stopped" ] || e2e_fail "the held d-pad never moved the ship before the unplug"
 
 exec 7>&-
 e2e_focus "$win"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "fixture.h"
+#include "tests/support/fixture.h"
 #include "platform/forms.h"
 #include "platform/keyboard.h"
 
