@@ -2,7 +2,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/synth.h"
+
 #include "app/Unit1.h"
+
+using synth::Advance;
+using synth::SampleRate;
+using synth::Square;
 
 void TForm1::CuePlayerShot() {
   TCriticalSectionGuard lock(FAudioLock);
@@ -44,19 +50,11 @@ void TForm1::CueWarp() {
 }
 
 namespace {
-constexpr double SampleRate = AudioSampleRate;
 constexpr double Gate = 0.001;
 constexpr double ClipLevel = 0.95;
 constexpr double OutputScale = 28000.0;
 constexpr double TwoPi = 6.283185307179586476925286766559;
 
-// One step of a phase; exactly 1.0 stays, only a phase past 1 wraps.
-inline double Advance(double phase, double pitch) {
-  phase += pitch / SampleRate;
-  if (phase > 1.0) phase -= 1.0;
-  return phase;
-}
-inline double Square(double p) { return p < 0.5 ? 1.0 : -1.0; }
 inline double Triangle(double p) { return 1.0 - 4.0 * std::fabs(p - 0.5); }
 
 // sin(2 pi p) for a phase p in [0, 1], inline: a call to the library's sine inside the
@@ -132,9 +130,7 @@ void TForm1::FillAudio(std::int16_t* buffer, std::int32_t count) {
         stepEnv *= 0.994;
       }
       if (zapEnv > Gate) {
-        zapPhase = Advance(zapPhase, 180.0 + 900.0 * zapEnv);
-        zap[i] = zapEnv * (0.35 * Square(zapPhase) + 0.35 * noise);
-        zapEnv *= 0.9993;
+        zap[i] = synth::SweepchargeSample(zapEnv, zapPhase, noise);
       }
       if (explosionEnv > Gate) {
         explosion[i] = 0.5 * explosionEnv * noise;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/Unit1.h"
+#include "game/rules.h"
 #include "platform/runtime.h"
 
 namespace {
@@ -30,6 +31,13 @@ double ClimbSpeed(TEnemyKind kind, std::int32_t level) {
 }
 }  // namespace
 
+TEnemyKind SpawnKind(std::int32_t level, double r) {
+  if (level >= 2 && r < 0.25) return ekSplitter;
+  if (level >= 2 && r < 0.48) return ekSpikeLayer;
+  if (level >= 3 && r < 0.62) return ekDarter;
+  return ekHopper;
+}
+
 void TForm1::UpdateSpawn(double dt) {
   if (FEnemiesToSpawn <= 0) return;
   FSpawnTimer -= dt;
@@ -37,15 +45,7 @@ void TForm1::UpdateSpawn(double dt) {
   // The overshoot below 0 is dropped, not carried into the next interval.
   FSpawnTimer = SpawnInterval(FLevel);
   --FEnemiesToSpawn;
-  const double r = Random();
-  TEnemyKind kind = ekHopper;
-  if (FLevel >= 2 && r < 0.25) {
-    kind = ekSplitter;
-  } else if (FLevel >= 2 && r < 0.48) {
-    kind = ekSpikeLayer;
-  } else if (FLevel >= 3 && r < 0.62) {
-    kind = ekDarter;
-  }
+  const TEnemyKind kind = SpawnKind(FLevel, Random());
   const int lane = Random(LaneCount);
   SpawnEnemy(kind, lane, SpawnZ);
 }

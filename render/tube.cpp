@@ -1,5 +1,7 @@
 // The tube: its outline for a level, and the perspective that maps a rim point at a depth
 // onto the virtual canvas. Everything placed in the tube goes through RimPoint.
+#include "render/tube.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -7,11 +9,6 @@
 #include "app/Unit1.h"
 
 namespace {
-struct TWebColors {
-  TColor Glow;
-  TColor Core;
-};
-// Blue, red, yellow, cyan: one pair per six levels, repeating every 24.
 constexpr TWebColors WebColors[4] = {
     {0xA52D0F, 0xFF8C46},
     {0x141496, 0x5555FF},
@@ -28,22 +25,18 @@ TVec2 SquarePoint(int i) {
 }
 }  // namespace
 
-void TForm1::BuildTube(std::int32_t level) {
-  FTubeCenterOffset = {0, 35};
-  FTubeScale = 315;
-
+TWebColors WebColorsForLevel(std::int32_t level) {
   const int group = ((level - 1) / 6) % 4;
   // C++ division truncates like the level arithmetic wants; a level below 1 would give a
   // negative group, which has no colours, so it takes the first pair.
-  const TWebColors& colors = WebColors[group < 0 ? 0 : group];
-  FWebColorGlow = colors.Glow;
-  FWebColorCore = colors.Core;
+  return WebColors[group < 0 ? 0 : group];
+}
 
+bool TubeOutline(std::int32_t level, TVec2 (&rimPts)[RimPointCount]) {
   const int shape = (level - 1) % 6;
-  FTubeClosed = shape != 3;
   for (int i = 0; i < RimPointCount; ++i) {
     const double a = i * 2 * std::numbers::pi / LaneCount + std::numbers::pi / 2;
-    TVec2& p = FRimPts[i];
+    TVec2& p = rimPts[i];
     switch (shape) {
       case 0:  // ellipse
         p = {std::cos(a), 0.88 * std::sin(a)};
@@ -73,25 +66,22 @@ void TForm1::BuildTube(std::int32_t level) {
       }
     }
   }
+  return shape != 3;
+}
+
+void TForm1::BuildTube(std::int32_t level) {
+  FTubeCenterOffset = TubeCenterOffset;
+  FTubeScale = TubeScale;
+  const TWebColors colors = WebColorsForLevel(level);
+  FWebColorGlow = colors.Glow;
+  FWebColorCore = colors.Core;
+  FTubeClosed = TubeOutline(level, FRimPts);
 }
 
 TVec2 TForm1::RimPoint(std::int32_t index, double z) const {
-  // A closed tube wraps (point 16 is point 0); the open one stops at its two ends.
-  if (FTubeClosed) {
-    index = ((index % LaneCount) + LaneCount) % LaneCount;
-  } else if (index < 0) {
-    index = 0;
-  } else if (index > LaneCount) {
-    index = LaneCount;
-  }
-  const double f = 1 / (5.2 * z + 1);
-  const TVec2& p = FRimPts[index];
-  return {(512 + FTubeCenterOffset.X) + p.X * FTubeScale * f,
-          (384 + FTubeCenterOffset.Y) + p.Y * FTubeScale * f};
+  return TubeRimPoint(FRimPts, FTubeClosed, FTubeCenterOffset, FTubeScale, index, z);
 }
 
 TVec2 TForm1::LaneCenter(std::int32_t lane, double z) const {
-  const TVec2 p = RimPoint(lane, z);
-  const TVec2 q = RimPoint(lane + 1, z);
-  return {(p.X + q.X) * 0.5, (p.Y + q.Y) * 0.5};
+  return TubeLaneCenter(FRimPts, FTubeClosed, FTubeCenterOffset, FTubeScale, lane, z);
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "audio/synth.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -125,17 +126,25 @@ TEST_F(AudioSynth, SweepchargeAndExplosionShareOneNoiseValue) {
   EXPECT_EQ(FNoiseSeed, 0x4C3B2A19u) << "one step for the sample, not one per voice";
 }
 
-TEST_F(AudioSynth, SweepchargePitchFollowsItsEnvelopeBeforeTheDecay) {
+TEST(SynthVoice, SweepchargePitchFollowsItsEnvelopeBeforeTheDecay) {
+  double env = 1.0, phase = 0.0;
+  synth::SweepchargeSample(env, phase, 0.0);
+  EXPECT_DOUBLE_EQ(phase, 1080 / 22050.0);
+  EXPECT_DOUBLE_EQ(env, 0.9993);
+  synth::SweepchargeSample(env, phase, 0.0);
+  EXPECT_DOUBLE_EQ(phase, 1080 / 22050.0 + (180 + 900 * 0.9993) / 22050);
+  // Near the end of its tail the tone has fallen almost to 180 Hz.
+  env = 0.0011;
+  const double before = phase;
+  synth::SweepchargeSample(env, phase, 0.0);
+  EXPECT_NEAR(phase - before, (180 + 900 * 0.0011) / 22050, 1e-12);
+}
+
+TEST_F(AudioSynth, SweepchargeVoiceKeepsItsPhaseAcrossBuffers) {
   FZapEnv = 1.0;
   Fill(1);
-  EXPECT_DOUBLE_EQ(FZapPhase, 1080 / 22050.0);
   Fill(1);
   EXPECT_DOUBLE_EQ(FZapPhase, 1080 / 22050.0 + (180 + 900 * 0.9993) / 22050);
-  // Near the end of its tail the tone has fallen almost to 180 Hz.
-  FZapEnv = 0.0011;
-  const double before = FZapPhase;
-  Fill(1);
-  EXPECT_NEAR(FZapPhase - before, (180 + 900 * 0.0011) / 22050, 1e-12);
 }
 
 TEST_F(AudioSynth, EnemyShotMatchesTheLibrarySine) {

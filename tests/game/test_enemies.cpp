@@ -1,8 +1,10 @@
 // The wave and the enemies: spawning, kinds, intervals, climbing, spikes, hops, fire and
 // reaching the ship.
 #include <array>
+#include <cmath>
 #include <vector>
 
+#include "game/rules.h"
 #include "platform/runtime.h"
 #include "tests/support/game_fixture.h"
 
@@ -50,26 +52,34 @@ TEST_F(Enemies, KindsComeInByLevel) {
   }
 }
 
-// The shares above only pin the thresholds to a couple of hundredths; replaying the draw of
-// every spawn pins each kind to its band of r.
-TEST_F(Enemies, EachKindComesFromItsBandOfTheDraw) {
-  struct Band {
-    double lo, hi;  // r in [lo, hi); lo == hi: the kind never comes
-  };
+// The shares above only pin the thresholds to a couple of hundredths: the draw's bands are
+// pinned exactly at their edges, and replaying the draw of every spawn shows the spawn
+// step hands its first draw to them.
+TEST(SpawnKind, EachKindComesFromItsBandOfTheDraw) {
   struct Case {
     std::int32_t level;
-    Band bands[4];  // hopper, splitter, spike layer, darter
+    double r;
+    TEnemyKind kind;
   };
+  const auto under = [](double v) { return std::nextafter(v, 0.0); };
   const Case cases[] = {
-      {1, {{0, 1}, {0, 0}, {0, 0}, {0, 0}}},
-      {2, {{0.48, 1}, {0, 0.25}, {0.25, 0.48}, {0, 0}}},
-      {3, {{0.62, 1}, {0, 0.25}, {0.25, 0.48}, {0.48, 0.62}}},
-      {25, {{0.62, 1}, {0, 0.25}, {0.25, 0.48}, {0.48, 0.62}}},
+      {1, 0.0, ekHopper},           {1, 0.3, ekHopper},          {1, 0.6, ekHopper},
+      {2, 0.0, ekSplitter},         {2, under(0.25), ekSplitter}, {2, 0.25, ekSpikeLayer},
+      {2, under(0.48), ekSpikeLayer}, {2, 0.48, ekHopper},        {2, 0.6, ekHopper},
+      {3, under(0.25), ekSplitter}, {3, 0.25, ekSpikeLayer},    {3, under(0.48), ekSpikeLayer},
+      {3, 0.48, ekDarter},          {3, under(0.62), ekDarter},  {3, 0.62, ekHopper},
+      {3, under(1.0), ekHopper},    {25, 0.5, ekDarter},         {25, 0.62, ekHopper},
   };
-  constexpr int n = 20000;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "level " << c.level);
-    Play(c.level);
+    EXPECT_EQ(SpawnKind(c.level, c.r), c.kind) << "level " << c.level << " r " << c.r;
+  }
+}
+
+TEST_F(Enemies, SpawnStepTakesItsKindFromTheFirstDraw) {
+  constexpr int n = 20000;
+  for (const std::int32_t level : {1, 2, 3, 25}) {
+    SCOPED_TRACE(testing::Message() << "level " << level);
+    Play(level);
     // Each spawn draws the kind, the lane, the hop delay and the fire delay.
     RandSeed(99);
     std::vector<double> draws(n);
@@ -80,20 +90,17 @@ TEST_F(Enemies, EachKindComesFromItsBandOfTheDraw) {
       Random();
     }
     RandSeed(99);
-    int outside = 0;
+    int wrong = 0;
     for (int i = 0; i < n; ++i) {
       FEnemiesToSpawn = 1;
       FSpawnTimer = 0;
       UpdateSpawn(0);
-      const Band& band = c.bands[FEnemies[0].Kind];
-      if (!(draws[i] >= band.lo && draws[i] < band.hi)) {
-        if (++outside <= 5) {
-          ADD_FAILURE() << "r " << draws[i] << " gave kind " << int(FEnemies[0].Kind);
-        }
+      if (FEnemies[0].Kind != SpawnKind(level, draws[i]) && ++wrong <= 5) {
+        ADD_FAILURE() << "r " << draws[i] << " gave kind " << int(FEnemies[0].Kind);
       }
       FEnemies[0].Active = false;
     }
-    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(wrong, 0);
   }
 }
 
