@@ -10,6 +10,9 @@ mkdir -p "$E2E_OUT"
 E2E_XVFB_PID=""
 E2E_GAME_PID=""
 
+# The text as a regular expression matching itself.
+e2e_regex() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|/]/\\&/g'; }
+
 e2e_log() { echo "[$E2E_NAME] $*" >&2; }
 e2e_fail() { echo "[$E2E_NAME] FAIL: $*" >&2; exit 1; }
 
@@ -96,7 +99,7 @@ e2e_launch() {
 e2e_main_window() {
   local i id other
   for i in $(seq 1 150); do
-    id=$(xdotool search --onlyvisible --name '^KALVERN \(v0\.5\.5\)$' 2>/dev/null | head -n 1 || true)
+    id=$(xdotool search --onlyvisible --name "^$(e2e_regex "$E2E_CAPTION")\$" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     if [ $((i % 10)) -eq 5 ]; then
       other=$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null | head -n 1 || true)
@@ -180,26 +183,30 @@ e2e_colour_near() {
       END { exit found ? 0 : 1 }'
 }
 
-# Canvas position of a tube point, from the same formulas the game uses: prints "x y"
-# rounded to whole pixels, for the window client at (ox, oy) with the given scale.
-# Usage: e2e_tube_point shape index z [ox oy scale]; shape 0 is the ellipse of level 1,
-# "lane" variants average two rim points.
+# The game's geometry, printed by the game's own code (tools/geometry.cpp), built beside
+# the program.
+E2E_GEOMETRY=${KALVERN_GEOMETRY:-$(dirname "$E2E_EXE")/kalvern_geometry}
+[ -x "$E2E_GEOMETRY" ] || e2e_fail "no geometry tool at $E2E_GEOMETRY"
+e2e_geometry_tool() { "$E2E_GEOMETRY" "$@" || e2e_fail "kalvern_geometry $*"; }
+
+# The main window's caption, as the game builds it.
+E2E_CAPTION=$("$E2E_GEOMETRY" caption)
+
+# Screen position of a probe on a window whose client area is at (WX, WY), WW x WH, with
+# the frame placed in it as presentation places it: prints "x y".
+# Usage: e2e_probe WHAT LEVEL ARGS...; WHAT is rim, lane, spike, edge, radial, marked or
+# ship (see tools/geometry.cpp), e.g. e2e_probe spike 1 4, e2e_probe marked 1 8 0.
+e2e_probe() { e2e_geometry_tool --window "$WW" "$WH" --at "$WX" "$WY" "$@"; }
+
+# The frame's place in a client of W x H: prints "scale ox oy left top right bottom".
+e2e_frame_place() { e2e_geometry_tool frame "$1" "$2"; }
+
+# Canvas position of a tube point: prints "x y" rounded to whole pixels, for the window
+# client at (ox, oy) with the given scale.
+# Usage: e2e_tube_point shape index z [ox oy scale]; shape 0 is the ellipse of level 1
+# (shape s is level s + 1), "lane" variants give the middle of a lane.
 e2e_tube_point() {
-  awk -v s="$1" -v i="$2" -v z="$3" -v ox="${4:-0}" -v oy="${5:-0}" -v sc="${6:-1}" '
-    function pt(k,   a, pi, t) {
-      pi = atan2(0, -1); a = k * 2 * pi / 16 + pi / 2
-      if (s == 0) { PX = cos(a); PY = 0.88 * sin(a) }
-      else if (s == 1) { t = (k % 16) / 4
-        if (t < 1) { PX = 1.7 * t - 0.85; PY = 0.82 }
-        else if (t < 2) { PX = 0.85; PY = 0.82 - 1.64 * (t - 1) }
-        else if (t < 3) { PX = 0.85 - 1.7 * (t - 2); PY = -0.82 }
-        else { PX = -0.85; PY = 1.64 * (t - 3) - 0.82 } }
-    }
-    BEGIN {
-      f = 1 / (5.2 * z + 1)
-      if (i ~ /^lane/) { k = substr(i, 5) + 0; pt(k % 16); x1 = PX; y1 = PY; pt((k + 1) % 16)
-                         X = (x1 + PX) / 2; Y = (y1 + PY) / 2 }
-      else { pt((i + 16) % 16); X = PX; Y = PY }
-      cx = 512 + X * 315 * f; cy = 419 + Y * 315 * f
-      printf "%d %d\n", ox + cx * sc + 0.5, oy + cy * sc + 0.5 }'
+  local level=$(($1 + 1)) what=rim index=$2
+  if [ "${index#lane}" != "$index" ]; then what=lane; index=${index#lane}; fi
+  e2e_geometry_tool --origin "${4:-0}" "${5:-0}" --scale "${6:-1}" "$what" "$level" "$index" "$3"
 }

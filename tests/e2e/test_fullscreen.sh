@@ -13,13 +13,9 @@ e2e_geometry "$win"
 x0=$WX y0=$WY
 [ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "client is ${WW}x$WH before fullscreen"
 
-# The frame's place on a $SW x $SH client: the smaller of the two scales, centred.
-read -r scale ox oy <<<"$(awk -v w=$SW -v h=$SH 'BEGIN {
-  s = w / 1024; if (h / 768 <= s) s = h / 768
-  printf "%.10f %.10f %.10f\n", s, (w - 1024 * s) / 2, (h - 768 * s) / 2 }')"
-# Left and right edges of the picture, rounded as presentation rounds them.
-read -r left right <<<"$(awk -v o="$ox" -v s="$scale" 'BEGIN {
-  printf "%d %d\n", int(o + 0.5), int(o + 1024 * s + 0.5) }')"
+# The frame's place on a $SW x $SH client, and the left and right edges of the picture
+# as presentation rounds them.
+read -r scale ox oy left _ right _ <<<"$(e2e_frame_place "$SW" "$SH")"
 e2e_log "fullscreen picture: scale $scale, columns $left..$((right - 1))"
 
 wait_geometry() {  # w h x y: waits up to 3 s for the window to take that place

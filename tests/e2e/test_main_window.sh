@@ -16,14 +16,12 @@ sleep 2
 shot=$E2E_OUT/title.png
 e2e_shot "$shot"
 for lane in 0 4 8 12; do
-  read -r x y <<<"$(e2e_tube_point 0 "lane$lane" 0.5 "$WX" "$WY")"
+  read -r x y <<<"$(e2e_probe spike 1 "$lane")"
   e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no spike in lane $lane at $x,$y"
 done
 for i in 2 6 10 14; do
-  read -r x1 y1 <<<"$(e2e_tube_point 0 "$i" 0 "$WX" "$WY")"
-  read -r x2 y2 <<<"$(e2e_tube_point 0 "$i" 0.3 "$WX" "$WY")"
-  e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
-    e2e_fail "radial line $i is not blue"
+  read -r x y <<<"$(e2e_probe radial 1 "$i")"
+  e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "radial line $i is not blue"
 done
 
 # Enter starts a game: the spikes vanish, the ship's lane is marked pale yellow and the
@@ -32,18 +30,15 @@ e2e_key Return
 sleep 1.6
 shot=$E2E_OUT/play.png
 e2e_shot "$shot"
-read -r x y <<<"$(e2e_tube_point 0 lane4 0.5 "$WX" "$WY")"
+read -r x y <<<"$(e2e_probe spike 1 4)"
 e2e_colour_near "$shot" "$x" "$y" 80 255 110 2 && e2e_fail "a spike is still drawn after Enter"
-for i in 8 9; do
-  read -r x1 y1 <<<"$(e2e_tube_point 0 "$i" 0.5 "$WX" "$WY")"
-  read -r x2 y2 <<<"$(e2e_tube_point 0 "$i" 0.7 "$WX" "$WY")"
-  e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 255 240 120 2 ||
-    e2e_fail "radial line $i of the ship's lane is not marked"
+for side in 0 1; do
+  read -r x y <<<"$(e2e_probe marked 1 8 "$side")"
+  e2e_colour_near "$shot" "$x" "$y" 255 240 120 2 ||
+    e2e_fail "radial line $((8 + side)) of the ship's lane is not marked"
 done
-read -r ax ay <<<"$(e2e_tube_point 0 8 0 "$WX" "$WY")"
-read -r tx ty <<<"$(e2e_tube_point 0 lane8 0.08 "$WX" "$WY")"
-e2e_colour_near "$shot" $(((ax + tx) / 2)) $(((ay + ty) / 2)) 255 240 60 2 ||
-  e2e_fail "no ship in lane 8"
+read -r x y <<<"$(e2e_probe ship 1 8)"
+e2e_colour_near "$shot" "$x" "$y" 255 240 60 2 || e2e_fail "no ship in lane 8"
 
 # Resizing keeps the picture uniform with black bars: at 2048 x 768 the frame sits
 # 512 pixels in, at 512 x 384 it is drawn at half size.
@@ -53,18 +48,16 @@ shot=$E2E_OUT/wide.png
 e2e_shot "$shot"
 e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || e2e_fail "left bar is not black"
 e2e_pixel_near "$shot" $((WX + 1900)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
-read -r x1 y1 <<<"$(e2e_tube_point 0 2 0 $((WX + 512)) "$WY")"
-read -r x2 y2 <<<"$(e2e_tube_point 0 2 0.3 $((WX + 512)) "$WY")"
-e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
-  e2e_fail "the web is not centred in the wide window"
+e2e_geometry "$win"
+read -r x y <<<"$(e2e_probe radial 1 2)"
+e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not centred in the wide window"
 xdotool windowsize "$win" 512 384
 sleep 0.5
 shot=$E2E_OUT/small.png
 e2e_shot "$shot"
-read -r x1 y1 <<<"$(e2e_tube_point 0 2 0 "$WX" "$WY" 0.5)"
-read -r x2 y2 <<<"$(e2e_tube_point 0 2 0.3 "$WX" "$WY" 0.5)"
-e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
-  e2e_fail "the web is not drawn at half size"
+e2e_geometry "$win"
+read -r x y <<<"$(e2e_probe radial 1 2)"
+e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not drawn at half size"
 
 # Esc ends the program with status 0 within a second.
 e2e_focus "$win"

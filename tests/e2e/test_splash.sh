@@ -7,7 +7,7 @@
 
 SRC=${KALVERN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
 ART=$SRC/resources/splash.png
-MAIN='^KALVERN \(v0\.5\.5\)$'
+MAIN="^$(e2e_regex "$E2E_CAPTION")\$"
 SCREEN_W=2560
 SCREEN_H=1600
 
