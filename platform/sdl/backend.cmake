@@ -13,3 +13,6 @@ target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/windc.cpp)
 target_link_libraries(kalvern_platform PRIVATE PkgConfig::SDL2 m ${CMAKE_DL_LIBS})
+# Debian's libstb-dev: the PNG decoder, compiled in (its warnings are not ours).
+find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb REQUIRED)
+target_include_directories(kalvern_platform SYSTEM PRIVATE ${KALVERN_STB_DIR})

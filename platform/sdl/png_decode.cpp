@@ -1,57 +1,61 @@
-// PNG decoding through SDL_image, after the shared header check.
+// PNG decoding with stb_image (Debian's libstb-dev), after the shared whole-file check:
+// the check rejects every damaged file before decoding, and the decoder reports to us
+// alone, so nothing about a bad picture reaches the terminal. It allocates through SDL's
+// allocator, like the rest of the backend.
 #include <SDL.h>
-#include <SDL_image.h>
 
-#include <algorithm>
-#include <cstring>
+#include <climits>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 #include "platform/common/png_vet.h"
 #include "platform/images.h"
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#define STBI_NO_HDR
+#define STBI_NO_LINEAR
+#define STBI_MAX_DIMENSIONS 8192
+#define STBI_MALLOC SDL_malloc
+#define STBI_REALLOC SDL_realloc
+#define STBI_FREE SDL_free
+#include <stb_image.h>
+
+using platcommon::PngFileAcceptable;
 using platcommon::PngHeaderAcceptable;
-using platcommon::PngHeaderSize;
 
 namespace {
-struct RWopsClose {
-  void operator()(SDL_RWops* rw) const { SDL_RWclose(rw); }
+struct StbiFree {
+  void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
-using RWopsPtr = std::unique_ptr<SDL_RWops, RWopsClose>;
 
-struct SurfaceFree {
-  void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
-
-
-// Decodes the PNG at the stream's current position into straight-alpha ARGB words.
-bool Decode(SDL_RWops* rw, int& width, int& height, std::vector<std::uint32_t>& pixels) {
-  SurfacePtr decoded(IMG_LoadPNG_RW(rw));
-  if (!decoded) return false;
-  SurfacePtr argb(SDL_ConvertSurfaceFormat(decoded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb) return false;
-  decoded.reset();
-  const int w = argb->w, h = argb->h;
-  if (w <= 0 || h <= 0) return false;
+// Checks, then decodes a whole PNG in memory into straight-alpha ARGB words.
+bool Decode(const unsigned char* data, std::size_t size, int& width, int& height,
+            std::vector<std::uint32_t>& pixels) {
+  if (size > static_cast<std::size_t>(INT_MAX) || !PngFileAcceptable(data, size)) return false;
+  int w = 0, h = 0, channels = 0;
+  std::unique_ptr<stbi_uc, StbiFree> rgba(
+      stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4));
+  if (!rgba || w <= 0 || h <= 0) return false;
   pixels.resize(static_cast<std::size_t>(w) * h);
-  const auto* base = static_cast<const unsigned char*>(argb->pixels);
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * w, base + std::size_t(y) * argb->pitch,
-                static_cast<std::size_t>(w) * 4);
+  const stbi_uc* p = rgba.get();
+  for (std::uint32_t& out : pixels) {
+    out = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+    p += 4;
   }
   width = w;
   height = h;
   return true;
 }
-
 }  // namespace
 
 bool TPngImage::LoadFromStream(const TResourceStream& stream) {
   Clear();
-  if (stream.Memory() == nullptr || !PngHeaderAcceptable(stream.Memory(), stream.Size())) return false;
-  RWopsPtr rw(SDL_RWFromConstMem(stream.Memory(), static_cast<int>(std::min<std::size_t>(
-                                                      stream.Size(), SDL_MAX_SINT32))));
-  if (!rw || !Decode(rw.get(), width_, height_, pixels_)) {
+  if (!Decode(stream.Memory(), stream.Size(), width_, height_, pixels_)) {
     Clear();
     return false;
   }
@@ -60,17 +64,19 @@ bool TPngImage::LoadFromStream(const TResourceStream& stream) {
 
 bool TPngImage::LoadFromFile(const std::string& path) {
   Clear();
-  RWopsPtr rw(SDL_RWFromFile(path.c_str(), "rb"));
-  if (!rw) return false;
-  unsigned char header[PngHeaderSize];
-  if (SDL_RWread(rw.get(), header, 1, sizeof header) != sizeof header ||
-      !PngHeaderAcceptable(header, sizeof header) || SDL_RWseek(rw.get(), 0, RW_SEEK_SET) != 0) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  // The header first, so a file claiming an enormous picture is never read in whole.
+  unsigned char header[platcommon::PngHeaderSize];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
+      !PngHeaderAcceptable(header, sizeof header))
     return false;
-  }
-  if (!Decode(rw.get(), width_, height_, pixels_)) {
+  in.seekg(0);
+  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+  if (!Decode(bytes.data(), bytes.size(), width_, height_, pixels_)) {
     Clear();
     return false;
   }
   return true;
 }
-

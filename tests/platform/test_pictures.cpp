@@ -44,10 +44,13 @@ TEST(ResourcesPng, BadDataLeavesTheImageEmpty) {
     const Bytes b = c.make();
     testpng::WriteFile(file, b);
     TPngImage png;
+    // Whatever the decoder finds is ours to know: nothing reaches the terminal.
+    ::testing::internal::CaptureStderr();
     EXPECT_FALSE(png.LoadFromStream(TResourceStream(b.data(), b.size())));
     EXPECT_TRUE(png.Empty());
     EXPECT_FALSE(png.LoadFromFile(file.string()));
     EXPECT_TRUE(png.Empty());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   }
   std::filesystem::remove(file);
 }

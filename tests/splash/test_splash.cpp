@@ -215,7 +215,9 @@ TEST(SplashPicture, BadFileGivesBlack) {
   for (const BadPngCase& c : testpng::BadPngCases()) {
     SCOPED_TRACE(c.name);
     beside.Write(c.make());
+    ::testing::internal::CaptureStderr();
     auto splash = TSplashForm::CreateSplash("KALVERN", "0.5.5", 3000);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << "a bad picture is not reported";
     EXPECT_TRUE(Access::Image(*splash).Picture().Empty());
   }
 }

@@ -52,6 +52,29 @@ Bytes Stored(const Bytes& raw) {
   PutBE32(z, Adler32(raw.data(), raw.size()));
   return z;
 }
+
+// The rows of a w x h RGB picture of Noise, each with filter byte 0.
+Bytes NoiseRows(int w, int h) {
+  Bytes raw;
+  for (int y = 0; y < h; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t p = Noise(x, y);
+      raw.insert(raw.end(), {static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 8),
+                             static_cast<unsigned char>(p)});
+    }
+  }
+  return raw;
+}
+
+// A PNG of the given header fields and zlib stream, every chunk's checksum right.
+Bytes Assemble(const Bytes& ihdr, const Bytes& zlib) {
+  Bytes out = Signature();
+  PutChunk(out, "IHDR", ihdr);
+  PutChunk(out, "IDAT", zlib);
+  PutChunk(out, "IEND", {});
+  return out;
+}
 }  // namespace
 
 std::uint32_t Crc32(const unsigned char* p, std::size_t n) {
@@ -155,6 +178,55 @@ std::vector<BadPngCase> BadPngCases() {
          Bytes b = good();
          for (std::size_t i = b.size() / 2; i < b.size() / 2 + 64; ++i) b[i] ^= 0x5A;
          return b;
+       }},
+      // Damage that only a look at the whole file finds: every case below has a header
+      // that passes, and all but the first have every chunk's checksum right.
+      {"a chunk's checksum wrong", [=] {
+         Bytes b = good();
+         b[8 + 8 + 13 + 3] ^= 0x01;  // the last byte of IHDR's checksum
+         return b;
+       }},
+      {"compressed stream broken", [] {
+         Bytes z = Stored(NoiseRows(200, 120));
+         z[5] ^= 0x01;  // a stored block's length no longer matches its complement
+         return Assemble(Header(200, 120, 2), z);
+       }},
+      {"compressed data's checksum wrong", [] {
+         Bytes z = Stored(NoiseRows(200, 120));
+         z.back() ^= 0x01;
+         return Assemble(Header(200, 120, 2), z);
+       }},
+      {"fewer rows than the header promises", [] {
+         return Assemble(Header(200, 120, 2), Stored(NoiseRows(200, 119)));
+       }},
+      {"more rows than the header promises", [] {
+         return Assemble(Header(200, 120, 2), Stored(NoiseRows(200, 121)));
+       }},
+      {"a row with an unknown filter", [] {
+         Bytes raw = NoiseRows(200, 120);
+         raw[3 * (1 + 200 * 3)] = 5;
+         return Assemble(Header(200, 120, 2), Stored(raw));
+       }},
+      {"no end chunk", [=] {
+         Bytes b = good();
+         b.resize(b.size() - 12);
+         return b;
+       }},
+      {"an unknown critical chunk", [] {
+         Bytes out = Signature();
+         PutChunk(out, "IHDR", Header(200, 120, 2));
+         PutChunk(out, "ZZZZ", {1, 2, 3});
+         PutChunk(out, "IDAT", Stored(NoiseRows(200, 120)));
+         PutChunk(out, "IEND", {});
+         return out;
+       }},
+      {"a palette picture without a palette", [] {
+         return Assemble(Header(200, 120, 3), Stored(Bytes(120 * 201, 0)));
+       }},
+      {"an impossible bit depth", [] {
+         Bytes ihdr = Header(200, 120, 2);
+         ihdr[8] = 4;  // RGB comes in 8 or 16 bits only
+         return Assemble(ihdr, Stored(Bytes(120 * 301, 0)));
        }},
       {"zero width", [] { return ClaimingPng(0, 10); }},
       {"both sides enormous", [] { return ClaimingPng(100000, 100000); }},

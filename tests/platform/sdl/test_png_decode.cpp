@@ -1,6 +1,6 @@
 // The SDL decoder's allocations: damaged or oversized PNG data, whether read directly or
 // as the splash picture, never makes the decoder allocate much. Watched through SDL's own
-// allocator hooks, which is where SDL_image allocates its picture.
+// allocator hooks, which is where the decoder allocates its picture.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -74,14 +74,13 @@ TEST(ResourcesPng, BadDataAllocatesLittle) {
   std::filesystem::remove(file);
 }
 
-TEST(ResourcesPng, AllocationWatchSeesADecoderThatTrustsTheHeader) {
-  // The same broken shape as above, small enough to pass the size check: the decoder
-  // sizes its 2048 x 2048 picture from the header before failing on the data. So the
-  // watch above would see a decoder handed the enormous headers.
-  const Bytes b = testpng::ClaimingPng(2048, 2048);
+TEST(ResourcesPng, AllocationWatchSeesTheDecodersPicture) {
+  // The watch above would see a decoder that allocates its picture: a sound 2048 x 2048
+  // one is decoded into at least that many RGB pixels through the same allocator.
+  const Bytes b = testpng::EncodePng(2048, 2048, testpng::Noise, false);
   TPngImage png;
   AllocWatch watch;
-  EXPECT_FALSE(png.LoadFromStream(TResourceStream(b.data(), b.size())));
+  EXPECT_TRUE(png.LoadFromStream(TResourceStream(b.data(), b.size())));
   EXPECT_GE(watch.Largest(), std::size_t{2048} * 2048 * 3);
 }
 
