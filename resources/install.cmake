@@ -17,3 +17,12 @@ install(FILES ${CMAKE_BINARY_DIR}/generated/org.kalvern.kalvern.metainfo.xml
 # watching them makes a build tree configured before one was added pick it up.
 file(GLOB KALVERN_RESOURCE_PICTURES CONFIGURE_DEPENDS
      ${CMAKE_CURRENT_LIST_DIR}/*.png ${CMAKE_CURRENT_LIST_DIR}/icons/*.png)
+
+# The manual page, kalvern(6), compressed as manual pages are installed.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/kalvern.6.in ${CMAKE_BINARY_DIR}/generated/kalvern.6 @ONLY)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/generated/kalvern.6.gz
+  COMMAND gzip -9 -n -c kalvern.6 > kalvern.6.gz
+  DEPENDS ${CMAKE_BINARY_DIR}/generated/kalvern.6
+  WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/generated VERBATIM)
+add_custom_target(kalvern_manpage ALL DEPENDS ${CMAKE_BINARY_DIR}/generated/kalvern.6.gz)
+install(FILES ${CMAKE_BINARY_DIR}/generated/kalvern.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)

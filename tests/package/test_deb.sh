@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The Debian package as a packager and a new user meet it: lintian finds no error, it
+# holds exactly the expected files with dependencies computed from the linked libraries,
+# and unpacked into a temporary folder the game starts from there and shows its title
+# screen; the desktop tools accept the unpacked entry and metadata, and man renders the
+# manual page.
+# Usage: test_deb.sh path/to/kalvern_VERSION_ARCH.deb
+set -euo pipefail
+deb=$(realpath "${1:?usage: test_deb.sh kalvern.deb}")
+root=$(mktemp -d)
+set -- "$root/usr/games/kalvern"
+KALVERN_BUILD_DIR=${KALVERN_BUILD_DIR:-$(dirname "$deb")}
+. "$(dirname "$0")/../e2e/lib.sh"
+trap 'e2e_cleanup; rm -rf "$root"' EXIT
+
+version=$(dpkg-deb -f "$deb" Version)
+arch=$(dpkg-deb -f "$deb" Architecture)
+[ "$(basename "$deb")" = "kalvern_${version}_${arch}.deb" ] || e2e_fail "file name $(basename "$deb") does not match $version $arch"
+project_version=$(sed -n 's/^project(kalvern VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+[ "$version" = "$project_version" ] || e2e_fail "package version $version, project version $project_version"
+
+# lintian: warnings and notes are listed in the log; an error fails.
+lintian --display-level ">=pedantic" -E --fail-on error "$deb" >"$E2E_OUT/lintian.txt" 2>&1 ||
+  { cat "$E2E_OUT/lintian.txt" >&2; e2e_fail "lintian reports errors"; }
+grep -v 'running with root privileges' "$E2E_OUT/lintian.txt" >&2 || e2e_log "lintian: no tags at all"
+
+# Control fields, and dependencies found from the libraries the executable links.
+[ "$(dpkg-deb -f "$deb" Package)" = kalvern ] || e2e_fail "package name"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || e2e_fail "section is not games"
+depends=$(dpkg-deb -f "$deb" Depends)
+e2e_log "Depends: $depends"
+names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
+for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1; do
+  grep -qxF "$lib" <<<"$names" || e2e_fail "no dependency on $lib"
+done
+
+# Exactly these files (directories aside), with these modes.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort >"$E2E_OUT/contents.txt"
+sort >"$E2E_OUT/expected.txt" <<LIST
+-rwxr-xr-x ./usr/games/kalvern
+-rw-r--r-- ./usr/share/applications/kalvern.desktop
+-rw-r--r-- ./usr/share/doc/kalvern/changelog.gz
+-rw-r--r-- ./usr/share/doc/kalvern/copyright
+$(for s in 16 24 32 48 64 128 256; do echo "-rw-r--r-- ./usr/share/icons/hicolor/${s}x$s/apps/kalvern.png"; done)
+-rw-r--r-- ./usr/share/man/man6/kalvern.6.gz
+-rw-r--r-- ./usr/share/metainfo/org.kalvern.kalvern.metainfo.xml
+LIST
+diff -u "$E2E_OUT/expected.txt" "$E2E_OUT/contents.txt" >&2 || e2e_fail "the package holds other files"
+dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qv '^root/root$' && e2e_fail "a file not owned by root"
+
+dpkg -x "$deb" "$root"
+for s in 16 24 32 48 64 128 256; do
+  got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${s}x$s/apps/kalvern.png")
+  [ "$got" = "${s}x$s" ] || e2e_fail "the ${s}x$s icon is $got"
+done
+desktop-file-validate "$root/usr/share/applications/kalvern.desktop" || e2e_fail "desktop-file-validate"
+appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.kalvern.kalvern.metainfo.xml" ||
+  e2e_fail "appstreamcli validate"
+appstreamcli validate-tree --no-net "$root" || e2e_fail "appstreamcli validate-tree"
+
+# The manual page renders without complaint and covers keys, pad and fullscreen.
+MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man6/kalvern.6.gz" \
+  >"$E2E_OUT/man.txt" 2>"$E2E_OUT/man.err" || { cat "$E2E_OUT/man.err" >&2; e2e_fail "man -l failed"; }
+[ ! -s "$E2E_OUT/man.err" ] || { cat "$E2E_OUT/man.err" >&2; e2e_fail "man -l warned"; }
+for want in 'KALVERN\(6\)' '^NAME' 'kalvern - arcade shooter' '^KEYS' '^GAMEPAD' '^FULLSCREEN' \
+            'F11, Alt\+Enter' 'Shift, Down, Z, Y' "kalvern $version"; do
+  grep -qE -- "$want" "$E2E_OUT/man.txt" || e2e_fail "the rendered page lacks '$want'"
+done
+
+# Started from the unpacked folder: the title screen, with a spike along every lane.
+e2e_start_xvfb 2560 1600
+e2e_start_game
+e2e_focus "$E2E_WIN"
+e2e_geometry "$E2E_WIN"
+sleep 1.5
+shot=$E2E_OUT/title.png
+e2e_shot "$shot"
+for lane in 0 4 8 12; do
+  read -r x y <<<"$(e2e_tube_point 0 "lane$lane" 0.5 "$WX" "$WY")"
+  e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no title screen: no spike in lane $lane"
+done
+e2e_key Escape
+e2e_wait_exit 2 || e2e_fail "still running after Esc"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
+e2e_log "ok: $(basename "$deb")"
