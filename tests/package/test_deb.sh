@@ -24,15 +24,11 @@ lintian --display-level ">=pedantic" -E --fail-on error "$deb" >"$E2E_OUT/lintia
   { cat "$E2E_OUT/lintian.txt" >&2; e2e_fail "lintian reports errors"; }
 grep -v 'running with root privileges' "$E2E_OUT/lintian.txt" >&2 || e2e_log "lintian: no tags at all"
 
-# Control fields, and dependencies found from the libraries the executable links.
+# Control fields; the dependencies are checked against the executable below.
 [ "$(dpkg-deb -f "$deb" Package)" = kalvern ] || e2e_fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || e2e_fail "section is not games"
 depends=$(dpkg-deb -f "$deb" Depends)
 e2e_log "Depends: $depends"
-names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
-for lib in libc6 libstdc++6 libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libfontconfig1; do
-  grep -qxF "$lib" <<<"$names" || e2e_fail "no dependency on $lib"
-done
 
 # Exactly these files (directories aside), with these modes.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort >"$E2E_OUT/contents.txt"
@@ -49,6 +45,15 @@ diff -u "$E2E_OUT/expected.txt" "$E2E_OUT/contents.txt" >&2 || e2e_fail "the pac
 dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qv '^root/root$' && e2e_fail "a file not owned by root"
 
 dpkg -x "$deb" "$root"
+# Every library the executable links comes from a package it depends on.
+names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for so in $(objdump -p "$root/usr/games/kalvern" | awk '$1 == "NEEDED" { print $2 }'); do
+  owner=$(dpkg -S "*/$multiarch/$so" 2>/dev/null | awk -F: 'NR == 1 { print $1 }')
+  [ -n "$owner" ] || e2e_fail "no installed package holds $so"
+  grep -qxF "$owner" <<<"$names" || e2e_fail "$so comes from $owner, which is not a dependency"
+done
+grep -qxF libsdl2-2.0-0 <<<"$names" || e2e_fail "no dependency on SDL"
 for s in 16 24 32 48 64 128 256; do
   got=$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/${s}x$s/apps/kalvern.png")
   [ "$got" = "${s}x$s" ] || e2e_fail "the ${s}x$s icon is $got"

@@ -19,4 +19,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 deb=$(bash tools/build-deb.sh build-deb | tail -n 1)
-KALVERN_BUILD_DIR=$PWD/build-deb bash tests/package/test_deb.sh "$deb"
+# The test finds its probes with the geometry tool of the test build (the package has none).
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build -j "${KALVERN_JOBS:-$(nproc)}" --target kalvern_geometry >/dev/null
+KALVERN_BUILD_DIR=$PWD/build-deb KALVERN_GEOMETRY=$PWD/build/kalvern_geometry \
+  bash tests/package/test_deb.sh "$deb"
