@@ -25,8 +25,9 @@ class TAudioTransport {
 };
 
 // Puts a transport in place of the page's worklet for devices opened from now on (null:
-// the page's again). The transport must outlive those devices.
-void SetAudioTransport(TAudioTransport* transport);
+// the page's again) and returns the one it replaces. The transport must outlive those
+// devices.
+TAudioTransport* SetAudioTransport(TAudioTransport* transport);
 
 // The transport's word that the oldest buffer posted to the device has been played.
 // A report tagged with an older generation (a buffer queued before a reset), or for a

@@ -32,7 +32,9 @@ var KalvernPage = (function () {
   }
 
   // Resolves at the next animation frame.
+  let frames = 0;
   function waitFrame() {
+    ++frames;
     return new Promise(resolve => requestAnimationFrame(() => resolve()));
   }
 
@@ -412,6 +414,7 @@ var KalvernPage = (function () {
       return all;
     },
     capturedCount: () => capture.samples,
+    frames: () => frames,
     forms: () => Array.from(forms.values(), f => ({handle: f.handle, full: f.full, w: f.w, h: f.h,
                                                    shown: f.canvas.style.display !== 'none'})),
   };

@@ -76,9 +76,10 @@ struct Device {
 };
 
 // Every open device, owned here, so that a handle is checked before it is used. Handles
-// are small numbers, never reused, so a stale one finds nothing.
+// count up from a base far from the small numbers a stray value would be, and are never
+// reused, so a stale one finds nothing.
 std::vector<std::unique_ptr<Device>> g_devices;
-HWAVEOUT g_lastHandle = 0;
+HWAVEOUT g_lastHandle = 0x4B000;
 
 Device* Find(HWAVEOUT hwo) {
   for (auto& d : g_devices)
@@ -94,8 +95,10 @@ bool HeaderFits(const WAVEHDR* pwh, std::uint32_t cbwh) {
 
 namespace webplat {
 
-void SetAudioTransport(TAudioTransport* transport) {
+TAudioTransport* SetAudioTransport(TAudioTransport* transport) {
+  TAudioTransport* previous = g_transport;
   g_transport = transport ? transport : &g_pageTransport;
+  return previous;
 }
 
 void AudioBufferPlayed(HWAVEOUT device, std::uint32_t generation) {

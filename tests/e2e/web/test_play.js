@@ -1,0 +1,102 @@
+// Playing in the page as a player would. Sound: the browser holds audio back until a key
+// press or click, and the first one starts it without being lost to the game; the stream
+// the worklet plays (captured in the page, before the browser resamples it) is silence on
+// the title screen, and one short Space press gives a shot whose first samples are 6720,
+// 6708, 6696. Keys: Enter starts a game, Right moves the marked lane, the game's keys do
+// not reach the page's own handling. Esc stops the frame loop and the sound and says so.
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const {execFileSync} = require('child_process');
+const {run, waitFor} = require('./harness.js');
+const tube = require('./tube.js');
+
+const Mark = [255, 240, 120];
+const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
+
+// Whether both radial lines of a lane are drawn in the mark colour.
+function laneMarked(px, colourNear, lane) {
+  return [lane, lane + 1].every(i => {
+    const [x, y] = tube.onScreen(tube.radial(i, 0.5, 0.7));
+    return colourNear(px, x, y, Mark, 2);
+  });
+}
+
+run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear, hold, holdFrames, sleep}) => {
+  // ---- sound ----------------------------------------------------------------------------
+  const a = await openPage(browser, 1024, 768);
+  await a.page.goto(url + '?capture');
+  check(await waitFor(a.peek, titleShown, 10000), 'the title screen comes up');
+  await sleep(300);
+  const before = await a.peek(() => [window.kalvern.audioStates(), window.kalvern.capturedCount()]);
+  check(before[0].length === 1 && before[0][0] === 'suspended' && before[1] === 0,
+        `no sound before a key press or click (${JSON.stringify(before)})`);
+  await a.page.mouse.click(900, 700);  // a click does nothing to the game
+  const running = await waitFor(a.peek, () => window.kalvern.audioStates()[0] === 'running', 3000);
+  check(running, 'a click starts the sound');
+  check(await a.peek(() => JSON.stringify(window.kalvern.audioRates())) === '[22050]',
+        'the worklet runs at the stream\'s own 22050 Hz');
+  await sleep(1500);
+  const title = await a.peek(() => Array.from(window.kalvern.captured()));
+  check(title.length > 22050, `the stream runs on the title screen (${title.length} samples)`);
+  check(title.every(s => s === 0), 'the title screen is silent');
+
+  // Two polls see it, well within the fire cooldown: one shot.
+  await holdFrames(a.page, a.peek, ' ', 2);
+  await sleep(800);
+  const all = await a.peek(() => Array.from(window.kalvern.captured()));
+  fs.writeFileSync(path.join(out, 'play.raw'), Buffer.from(Int16Array.from(all).buffer));
+  const first = all.findIndex(s => s !== 0);
+  check(first >= title.length, `the shot comes after the silent title (sample ${first} of ${all.length})`);
+  const head = all.slice(first, first + 3).join(',');
+  check(head === '6720,6708,6696', `the shot starts 6720, 6708, 6696 (${head})`);
+  try {
+    execFileSync('sox', ['-t', 'raw', '-r', '22050', '-e', 'signed', '-b', '16', '-c', '1', '-L',
+                         path.join(out, 'play.raw'), path.join(out, 'play.wav')]);
+  } catch (err) {
+    console.log('(no sox: the stream stays raw)');
+  }
+
+  const f0 = await a.peek(() => window.kalvern.frames());
+  await a.page.keyboard.down('Escape');
+  const ended = await waitFor(a.peek, () => {
+    const p = document.getElementById('kalvern-status');
+    return p && !p.hidden && p.dataset.state === 'ended' && p.textContent;
+  }, 3000);
+  await a.page.keyboard.up('Escape');
+  check(/ended/.test(ended || '') && /[Rr]eload/.test(ended || ''), `Esc leaves a line saying so (${ended})`);
+  const f1 = await a.peek(() => window.kalvern.frames());
+  await sleep(500);
+  const f2 = await a.peek(() => window.kalvern.frames());
+  check(f1 >= f0 && f2 === f1, `the frame loop has stopped (${f0}, ${f1}, ${f2})`);
+  check(await a.peek(() => window.kalvern.audioStates().length === 0), 'the sound is closed');
+  check(await a.peek(() => window.kalvern.forms().length === 0), 'no canvas is left');
+  await screenPixels(a.page, path.join(out, 'ended.png'));
+  check(a.problems.length === 0, `no console errors (${a.problems.join('; ')})`);
+  await a.page.close();
+
+  // ---- keys -----------------------------------------------------------------------------
+  const b = await openPage(browser, 1024, 768);
+  await b.page.goto(url);
+  check(await waitFor(b.peek, titleShown, 10000), 'the title screen comes up again');
+  await b.peek(() => {
+    window.seenKeys = [];
+    window.addEventListener('keydown', e => window.seenKeys.push([e.key, e.defaultPrevented]));
+  });
+  await holdFrames(b.page, b.peek, 'Enter', 3);
+  check(await waitFor(b.peek, () => window.kalvern.audioStates()[0] === 'running', 3000),
+        'the first key press starts the sound');
+  await sleep(1600);  // the ship blinks in first
+  let px = await screenPixels(b.page, path.join(out, 'game-start.png'));
+  check(laneMarked(px, colourNear, 8), 'Enter, the same key press, started a game: lane 8 is marked');
+  await holdFrames(b.page, b.peek, 'ArrowRight', 2);
+  await sleep(300);
+  px = await screenPixels(b.page, path.join(out, 'game-right.png'));
+  check(laneMarked(px, colourNear, 9) && !laneMarked(px, colourNear, 8), 'Right moved the mark to lane 9');
+  await hold(b.page, 'q', 40);
+  const seen = await b.peek(() => window.seenKeys);
+  const prevented = k => seen.some(([key, p]) => key === k && p);
+  check(prevented('Enter') && prevented('ArrowRight') && !prevented('q'),
+        `the game's keys are kept from the page, others are not (${JSON.stringify(seen)})`);
+  check(b.problems.length === 0, `no console errors (${b.problems.join('; ')})`);
+}, ['--autoplay-policy=document-user-activation-required']);

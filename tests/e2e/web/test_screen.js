@@ -1,0 +1,99 @@
+// The page as a player first sees it: the splash with its picture and label, which gives
+// way to the title screen after three seconds (or at once on a click); the title
+// screen's rim and spikes where the tube's formulas put them in a 1024 x 768 window; the
+// same frame letterboxed, uniformly scaled, in a 1920 x 1080 one. No console errors.
+'use strict';
+const path = require('path');
+const {run, waitFor} = require('./harness.js');
+const tube = require('./tube.js');
+
+const Spike = [80, 255, 110], Web = [70, 140, 255], Label = [90, 245, 255];
+const shown = () => window.kalvern && window.kalvern.forms().filter(f => f.shown);
+
+run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNear, sleep}) => {
+  const {page, problems, peek} = await openPage(browser, 1024, 768);
+  await page.goto(url);
+  const splash = await waitFor(peek, () => {
+    const s = window.kalvern && window.kalvern.forms().filter(f => f.shown);
+    return s && s.length === 1 && !s[0].full && s[0];
+  }, 10000);
+  const splashAt = Date.now();
+  check(splash && splash.w === 960 && splash.h === 540, `the splash is 960 x 540 (${JSON.stringify(splash)})`);
+  await sleep(300);
+  let px = await screenPixels(page, path.join(out, 'splash.png'));
+  // Centred: (1024 - 960) / 2 = 32 across, (768 - 540) / 2 = 114 down.
+  let lit = 0;
+  for (let y = 114; y < 114 + 480; y += 4)
+    for (let x = 32; x < 32 + 960; x += 4) {
+      const [r, g, b] = px.at(x, y);
+      if (r + g + b > 60) ++lit;
+    }
+  check(lit > 500, `the splash shows its picture (${lit} lit samples)`);
+  let outside = 0;
+  for (let y = 0; y < 768; y += 8) for (const x of [0, 16, 1010]) outside += px.at(x, y).some(c => c > 8);
+  check(outside === 0, 'around the splash the page is black');
+  let label = false;
+  for (let y = 114 + 489; y < 114 + 489 + 36 && !label; ++y)
+    for (let x = 32 + 20; x < 32 + 940 && !label; x += 1) label = colourNear(px, x, y, Label, 0, 40);
+  check(label, 'the title line is drawn in light cyan over the lower edge');
+
+  const title = await waitFor(peek, () => {
+    const s = window.kalvern.forms().filter(f => f.shown);
+    return s.length === 1 && s[0].full && s[0];
+  }, 6000);
+  const waited = (Date.now() - splashAt) / 1000;
+  check(title && waited > 2.6 && waited < 4.5, `the title screen follows after about 3 s (${waited.toFixed(2)} s)`);
+  check(title && title.w === 1024 && title.h === 768, `the game fills the 1024 x 768 window (${JSON.stringify(title)})`);
+  await sleep(800);
+  px = await screenPixels(page, path.join(out, 'title-1024x768.png'));
+  for (const k of [0, 4, 8, 12]) {
+    const [x, y] = tube.onScreen(tube.lane(k, 0.5));
+    check(colourNear(px, x, y, Spike, 1), `spike of lane ${k} at ${x},${y}`);
+  }
+  for (const k of [1, 5, 9, 13]) {
+    const [x, y] = tube.onScreen(tube.nearRim(k));
+    check(colourNear(px, x, y, Web, 1), `near rim of lane ${k} at ${x},${y}`);
+  }
+  for (const i of [2, 6, 10, 14]) {
+    const [x, y] = tube.onScreen(tube.radial(i, 0, 0.3));
+    check(colourNear(px, x, y, Web, 1), `radial line ${i} at ${x},${y}`);
+  }
+
+  // 1920 x 1080: scale min(1920 / 1024, 1080 / 768) = 1.40625, so the frame is 1440 x 1080
+  // at (240, 0) with black bars 240 wide on both sides.
+  await page.setViewport({width: 1920, height: 1080, deviceScaleFactor: 1});
+  const big = await waitFor(peek, () => {
+    const s = window.kalvern.forms().filter(f => f.shown && f.full);
+    return s.length === 1 && s[0].w === 1920 && s[0].h === 1080 && s[0];
+  }, 3000);
+  check(!!big, 'the canvas follows the window to 1920 x 1080');
+  await sleep(300);
+  px = await screenPixels(page, path.join(out, 'title-1920x1080.png'));
+  let barLit = 0;
+  for (let y = 0; y < 1080; y += 6) for (const x of [0, 120, 239, 1680, 1800, 1919]) barLit += px.at(x, y).some(c => c > 8);
+  check(barLit === 0, 'the bars left and right are black');
+  const s = 1080 / 768;
+  for (const k of [0, 4, 8, 12]) {
+    const [x, y] = tube.onScreen(tube.lane(k, 0.5), s, 240, 0);
+    check(colourNear(px, x, y, Spike, 2), `scaled spike of lane ${k} at ${x},${y}`);
+  }
+  for (const k of [1, 5, 9, 13]) {
+    const [x, y] = tube.onScreen(tube.nearRim(k), s, 240, 0);
+    check(colourNear(px, x, y, Web, 2), `scaled near rim of lane ${k} at ${x},${y}`);
+  }
+  check(problems.length === 0, `no console errors (${problems.join('; ')})`);
+  await page.close();
+
+  // A click on the splash closes it at once.
+  const second = await openPage(browser, 1024, 768);
+  await second.page.goto(url);
+  await waitFor(second.peek, () => {
+    const s = window.kalvern && window.kalvern.forms().filter(f => f.shown);
+    return s && s.length === 1 && !s[0].full;
+  }, 10000);
+  const clickAt = Date.now();
+  await second.page.mouse.click(512, 384);
+  const after = await waitFor(second.peek, () => window.kalvern.forms().some(f => f.shown && f.full), 2000);
+  check(after && Date.now() - clickAt < 1500, `a click closes the splash at once (${Date.now() - clickAt} ms)`);
+  check(second.problems.length === 0, `no console errors (${second.problems.join('; ')})`);
+});

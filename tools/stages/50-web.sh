@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The web build: the portable unit tests and the web backend's own, built with emscripten
+# and run under node; then the game played in headless Chromium; then the benchmark page.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+./tools/install-web-deps.sh
+jobs=$(nproc)
+# emscripten's optimiser runs under node and needs Debian's node modules.
+export NODE_PATH=/usr/share/nodejs
+emcmake cmake -S . -B build-web-tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build-web-tests -j "$jobs"
+(cd build-web-tests && ctest --output-on-failure -j "$jobs" -L unit)
+(cd build-web-tests && ctest --output-on-failure -L e2e)
