@@ -1,5 +1,6 @@
-// PNG decoding with stb_image (Debian's libstb-dev), after the shared header check: it
-// decodes synchronously from memory, which the browser's own decoders do not offer.
+// PNG decoding with stb_image (Debian's libstb-dev), after the shared whole-file check: it
+// decodes synchronously from memory, which the browser's own decoders do not offer, and a
+// damaged picture is turned away before it.
 #include <climits>
 #include <cstdint>
 #include <fstream>
@@ -18,6 +19,7 @@
 #define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 
+using platcommon::PngFileAcceptable;
 using platcommon::PngHeaderAcceptable;
 
 namespace {
@@ -25,10 +27,10 @@ struct StbiFree {
   void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
 
-// Decodes a whole PNG in memory into straight-alpha ARGB words.
+// Checks, then decodes a whole PNG in memory into straight-alpha ARGB words.
 bool Decode(const unsigned char* data, std::size_t size, int& width, int& height,
             std::vector<std::uint32_t>& pixels) {
-  if (size > static_cast<std::size_t>(INT32_MAX)) return false;
+  if (size > static_cast<std::size_t>(INT_MAX) || !PngFileAcceptable(data, size)) return false;
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<stbi_uc, StbiFree> rgba(
       stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4));
@@ -47,7 +49,6 @@ bool Decode(const unsigned char* data, std::size_t size, int& width, int& height
 
 bool TPngImage::LoadFromStream(const TResourceStream& stream) {
   Clear();
-  if (stream.Memory() == nullptr || !PngHeaderAcceptable(stream.Memory(), stream.Size())) return false;
   if (!Decode(stream.Memory(), stream.Size(), width_, height_, pixels_)) {
     Clear();
     return false;
@@ -60,6 +61,7 @@ bool TPngImage::LoadFromFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   unsigned char header[platcommon::PngHeaderSize];
+  // The header first, so a file claiming an enormous picture is never read in whole.
   if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
       !PngHeaderAcceptable(header, sizeof header))
     return false;
