@@ -22,6 +22,7 @@
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/runtime.h"
+#include "tests/support/scene.h"
 
 namespace {
 constexpr int ArtWidth = 1672;
@@ -53,13 +54,9 @@ void Replay(TBitmap& target, const std::vector<TStrokeRecord>& strokes, const TV
 }
 
 // A main window whose state the tool sets directly, as the tests' fixture does.
-class TArtForm : public TForm1 {
+class TArtForm : public TSceneForm {
  public:
-  TArtForm() {
-    DoCreate();
-    RandSeed(20260505);
-  }
-  ~TArtForm() override { DoDestroy(); }
+  TArtForm() : TSceneForm(20260505) {}
 
   // A moment of play on the star tube: enemies climbing, shots both ways, a spike and a
   // fresh explosion.
@@ -79,9 +76,9 @@ class TArtForm : public TForm1 {
     FSweepchargeFlash = 0;
     FWarping = false;
     FGameTime = 12.0;
-    for (double& s : FSpikes) s = 1.0;
-    FSpikes[9] = 0.55;
-    FSpikes[13] = 0.72;
+    ClearSpikes();
+    PlaceSpike(9, 0.55);
+    PlaceSpike(13, 0.72);
 
     struct TPlaced {
       TEnemyKind Kind;
@@ -94,17 +91,11 @@ class TArtForm : public TForm1 {
         {ekDarter, 5, 0.9},   {ekSpikeLayer, 11, 0.45},
     };
     int n = 0;
-    for (const TPlaced& p : enemies) {
-      TEnemy& e = FEnemies[n++];
-      e = TEnemy{};
-      e.Active = true;
-      e.Kind = p.Kind;
-      e.Lane = p.Lane;
-      e.Z = p.Z;
-    }
-    const TBullet bullets[] = {
-        {true, 3, 0.12, false}, {true, 3, 0.27, false}, {true, 6, 0.16, true}, {true, 12, 0.5, true}};
-    for (int i = 0; i < static_cast<int>(std::size(bullets)); ++i) FBullets[i] = bullets[i];
+    for (const TPlaced& p : enemies) PlaceEnemy(n++, p.Kind, p.Lane, p.Z);
+    PlaceShot(0, 3, 0.12, false);
+    PlaceShot(1, 3, 0.27, false);
+    PlaceShot(2, 6, 0.16, true);
+    PlaceShot(3, 12, 0.5, true);
 
     // A splitter just hit in lane 8: its burst a moment after the hit.
     const TVec2 c = LaneCenter(8, 0.35);
@@ -123,10 +114,7 @@ class TArtForm : public TForm1 {
     FPlayerAlive = true;
     FPlayerLane = 0;
     FInvulnTimer = 0;
-    for (double& s : FSpikes) s = 1.0;
-    for (TEnemy& e : FEnemies) e.Active = false;
-    for (TBullet& b : FBullets) b.Active = false;
-    for (TParticle& p : FParticles) p.Active = false;
+    ClearScene();
   }
 
   // The frame's strokes without the heads-up texts, which are the last ones drawn.

@@ -223,19 +223,35 @@ TEST_F(HudTest, GoldenIntro) {
   EXPECT_TRUE(MatchesGolden(*FBackBuffer, "intro_t075"));
 }
 
+// The game itself brings the screen about: on level 3's cross, with the last ship left, an
+// enemy shot reaches the ship's lane; the frame after the loss ends the game, and the
+// screen stands still from then on.
 TEST_F(HudTest, GoldenGameOver) {
   StartNewGame();
+  FLevel = 3;
+  StartLevel(3);
   FScore = 23450;
   FHighScore = 23450;
-  FLevel = 3;
-  FLives = 0;
+  FLives = 1;
   FSweepchargeUses = 1;
-  FPlayerAlive = false;
-  FGameOver = true;
+  FInvulnTimer = 0;
+  PlaceSpike(4, 0.4);
+  TEnemy& splitter = PlaceEnemy(0, ekSplitter, 1, 0.3);
+  splitter.Speed = 0.21;
+  splitter.HopTimer = splitter.FireTimer = 2;
+  splitter.HopDir = 1;
+  PlaceShot(0, 9, 0.35, true);
+  PlaceShot(1, FPlayerLane, 0.05, true);
+  int steps = 0;
+  while (!FGameOver && steps < 120) {
+    UpdateGame(1.0 / 60);
+    ++steps;
+  }
+  ASSERT_TRUE(FGameOver);
+  EXPECT_EQ(FLives, 0);
+  EXPECT_EQ(FLevel, 3);
+  EXPECT_TRUE(FTubeClosed);
   FGameTime = 40.25;
-  FSpikes[4] = 0.4;
-  FEnemies[0] = TEnemy{true, ekSplitter, 1, 0.3, 0, 0, 1, 0, false, 1};
-  FBullets[0] = TBullet{true, 9, 0.15, true};
   RenderFrame();
   EXPECT_TRUE(MatchesGolden(*FBackBuffer, "gameover"));
 }

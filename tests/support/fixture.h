@@ -6,15 +6,10 @@
 #include "app/Unit1.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
+#include "tests/support/scene.h"
 
-class FormFixture : public ::testing::Test, public TForm1 {
+class FormFixture : public ::testing::Test, public TSceneForm {
  protected:
-  FormFixture() {
-    DoCreate();
-    RandSeed(12345);
-  }
-  ~FormFixture() override {
-    DoDestroy();
-    platform_testing::SetKeyOverride(false);
-  }
+  FormFixture() : TSceneForm(12345) {}
+  ~FormFixture() override { platform_testing::SetKeyOverride(false); }
 };

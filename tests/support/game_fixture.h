@@ -19,12 +19,7 @@ class GameFixture : public FormFixture {
 
   // An enemy that neither hops nor fires unless the test says so.
   TEnemy& PutEnemy(int slot, TEnemyKind kind, std::int32_t lane, double z, double speed = 0) {
-    TEnemy& e = FEnemies[slot];
-    e = TEnemy{};
-    e.Active = true;
-    e.Kind = kind;
-    e.Lane = lane;
-    e.Z = z;
+    TEnemy& e = PlaceEnemy(slot, kind, lane, z);
     e.Speed = speed;
     e.HopTimer = 1e9;
     e.HopDir = 1;
@@ -33,9 +28,7 @@ class GameFixture : public FormFixture {
   }
 
   TBullet& PutShot(int slot, std::int32_t lane, double z, bool hostile) {
-    TBullet& b = FBullets[slot];
-    b = TBullet{true, lane, z, hostile};
-    return b;
+    return PlaceShot(slot, lane, z, hostile);
   }
 
   int ActiveEnemies() const {
