@@ -9,7 +9,12 @@ void TForm1::PresentFrame() {
   const int cw = ClientWidth();
   const int ch = ClientHeight();
   if (cw <= 0 || ch <= 0) return;
-  if (FScreenBuffer->Width() != cw || FScreenBuffer->Height() != ch) FScreenBuffer->SetSize(cw, ch);
+  // A new client size, or window memory that the window took back to rebuild it (which
+  // leaves the staging image empty): the picture starts from nothing. The staging image
+  // draws straight into the window's memory where the window has it.
+  const bool fresh = FScreenBuffer->Width() != cw || FScreenBuffer->Height() != ch;
+  // A size whose storage cannot be had draws nothing, until the size changes again.
+  if (fresh && !SizeBitmapForWindow(*FScreenBuffer, Handle(), cw, ch)) return;
 
   const double sx = static_cast<double>(cw) / VirtualWidth;
   const double sy = static_cast<double>(ch) / VirtualHeight;
@@ -21,20 +26,26 @@ void TForm1::PresentFrame() {
   const TRect dest{static_cast<int>(std::nearbyint(ox)), static_cast<int>(std::nearbyint(oy)),
                    static_cast<int>(std::nearbyint(ox + dw)),
                    static_cast<int>(std::nearbyint(oy + dh))};
-  // Black everywhere the frame does not cover. The stretch overwrites every pixel of the
-  // destination, so only the bars need filling: the same picture as a fill of the whole
-  // client area, without a third full pass over a large window.
+  // Black everywhere the frame does not cover. Nothing but this draws outside the
+  // destination, so the bars stay black until the picture starts from nothing again.
   TCanvas& canvas = FScreenBuffer->Canvas();
-  canvas.Brush.Color = clBlack;
-  canvas.FillRect(TRect{0, 0, cw, dest.Top});
-  canvas.FillRect(TRect{0, dest.Bottom, cw, ch});
-  canvas.FillRect(TRect{0, dest.Top, dest.Left, dest.Bottom});
-  canvas.FillRect(TRect{dest.Right, dest.Top, cw, dest.Bottom});
+  if (fresh) {
+    canvas.Brush.Color = clBlack;
+    canvas.FillRect(TRect{0, 0, cw, dest.Top});
+    canvas.FillRect(TRect{0, dest.Bottom, cw, ch});
+    canvas.FillRect(TRect{0, dest.Top, dest.Left, dest.Bottom});
+    canvas.FillRect(TRect{dest.Right, dest.Top, cw, dest.Bottom});
+  }
 
   canvas.SetStretchBltMode(COLORONCOLOR);
   canvas.StretchDraw(dest, *FBackBuffer);
 
+  // In the window's memory only the frame's rectangle changed since the last picture, so
+  // only that is shown; a staging image of its own is copied whole, since the window may
+  // have rebuilt its memory without it.
+  const TRect shown = fresh || !FScreenBuffer->Borrowed() ? TRect{0, 0, cw, ch} : dest;
   const HDC dc = GetDC(Handle());
-  BitBlt(dc, 0, 0, cw, ch, *FScreenBuffer, 0, 0, SRCCOPY);
+  BitBlt(dc, shown.Left, shown.Top, shown.Width(), shown.Height(), *FScreenBuffer, shown.Left,
+         shown.Top, SRCCOPY);
   ReleaseDC(Handle(), dc);
 }

@@ -80,26 +80,61 @@ class TCanvas {
   std::int64_t mapMaxRun_ = 0;
 };
 
+// Memory that its owner lends to bitmaps as their pixels (a window's presentable memory,
+// which the window shows without a copy). The owner takes it back with TBitmap::Reclaim
+// before the memory goes away.
+class TPixelLender {
+ public:
+  // The bitmap no longer uses the lent memory (it was sized again or destroyed). Not called
+  // for a Reclaim.
+  virtual void Returned(TBitmap& bitmap) = 0;
+
+ protected:
+  ~TPixelLender() = default;
+};
+
 // A 24-bit colour bitmap. Each pixel is held in a 32-bit word as 0x00RRGGBB (the byte
-// order the display takes without conversion); the top byte is always 0.
+// order the display takes without conversion); the top byte is always 0. Rows follow one
+// another without padding, in storage of its own or in memory lent to it.
 class TBitmap {
  public:
   TBitmap();
+  ~TBitmap();
   TBitmap(const TBitmap&) = delete;
   TBitmap& operator=(const TBitmap&) = delete;
 
-  // Resizes to w x h (negative sizes count as 0); the content is undefined afterwards.
-  // Allocates only when the bitmap grows beyond any size it has had.
-  void SetSize(int w, int h);
+  // Resizes to w x h (negative sizes count as 0) in storage of its own; lent memory is
+  // returned first. The content is undefined afterwards. Storage is allocated when the
+  // bitmap grows beyond what it holds and given back when it shrinks to under a quarter
+  // of that, so a shrink of a few rows costs nothing and a huge picture does not stay
+  // held. False when the storage cannot be had: the bitmap is then empty (0 x 0, holding
+  // nothing), and asking for that same size again fails at once, without trying, until
+  // another size has been asked for.
+  bool SetSize(int w, int h);
+  // True when SetSize(w, h) would fail at once (that size was the last one refused).
+  bool Refuses(int w, int h) const { return w == refusedW_ && h == refusedH_ && w >= 0; }
+  // Uses the w x h words at pixels (rows w words apart; not null, w and h above 0) as its
+  // pixels, giving back its own storage, until the lender reclaims them or the bitmap is
+  // sized again or destroyed (these two tell the lender through Returned). The content is
+  // what the memory holds.
+  void Borrow(std::uint32_t* pixels, int w, int h, TPixelLender& lender);
+  // Called by the lender whose memory is going away: the bitmap is empty afterwards
+  // (0 x 0) and does not call Returned.
+  void Reclaim();
+  // True while the pixels are lent memory.
+  bool Borrowed() const { return lender_ != nullptr; }
+  // Words of storage the bitmap holds of its own (0 while it borrows).
+  std::size_t OwnStorage() const { return own_.size(); }
+
   int Width() const { return width_; }
   int Height() const { return height_; }
   TCanvas& Canvas() { return canvas_; }
   const TCanvas& Canvas() const { return canvas_; }
 
   // Row y of the pixels (Width() words); y must lie within the bitmap.
-  std::uint32_t* ScanLine(int y) { return pixels_.data() + static_cast<std::size_t>(y) * width_; }
+  std::uint32_t* ScanLine(int y) { return pixels_ + static_cast<std::size_t>(y) * width_; }
   const std::uint32_t* ScanLine(int y) const {
-    return pixels_.data() + static_cast<std::size_t>(y) * width_;
+    return pixels_ + static_cast<std::size_t>(y) * width_;
   }
 
   // Conversions between TColor (0x00BBGGRR) and the stored word (0x00RRGGBB).
@@ -111,7 +146,11 @@ class TBitmap {
   }
 
  private:
+  void EndLoan();
   int width_ = 0, height_ = 0;
-  std::vector<std::uint32_t> pixels_;
+  std::uint32_t* pixels_ = nullptr;  // own_.data() or lent memory
+  std::vector<std::uint32_t> own_;
+  TPixelLender* lender_ = nullptr;
+  int refusedW_ = -1, refusedH_ = -1;
   TCanvas canvas_;
 };

@@ -12,7 +12,39 @@ HDC GetDC(HWND window);
 // Releases a context from GetDC; returns 1 when it was released.
 int ReleaseDC(HWND window, HDC dc);
 // Copies w x h pixels of src from (sx, sy) to (x, y) of the window behind dc, as a plain
-// source copy, and shows them. Parts outside the client area are clipped. False when
-// the copy failed (no context, no window surface).
+// source copy, and shows them. Parts outside the client area are clipped. When src draws
+// into the window's own memory (SizeBitmapForWindow), nothing is copied: the pixels are
+// only shown. When the window's content was lost since the last copy (the window was
+// exposed), the whole client area is shown from the window's memory, which holds the
+// last picture. With frame pacing on, it first waits for the display's next refresh
+// after the previous copy to this window. False when the copy failed (no context, no
+// window surface).
 bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
             std::uint32_t rop);
+
+// Sizes bmp to w x h for copying to the window's client area. When the window has
+// presentable memory of that size in the bitmap's layout (0x00RRGGBB words, rows without
+// padding, usable without locking), bmp borrows it and draws straight into what the
+// window shows; the window takes it back, leaving bmp empty (0 x 0) to be sized again,
+// when its size changes and when it is destroyed. At most one bitmap borrows a window's
+// memory. Otherwise bmp gets storage of its own (TBitmap::SetSize). False when no storage
+// could be had; bmp is then empty, and the same size is not tried again until another
+// has been asked for. A backend without such memory just calls TBitmap::SetSize.
+bool SizeBitmapForWindow(TBitmap& bmp, HWND window, int w, int h);
+
+// Frame pacing: while on, BitBlt waits before it shows until one display refresh has
+// passed since its previous copy to the same window, as a present synchronised with the
+// display does (the rate of the window's display mode; 60 Hz when it is unknown), by
+// sleeping. A copy that comes later than that shows at once. On from the start; the
+// benchmarks turn it off to see what the machine can do, and the tests so they run fast.
+void SetFramePacing(bool on);
+
+namespace platform_testing {
+// Test seam: while on, no window lends its memory, as with a display whose format the
+// bitmaps do not share; SizeBitmapForWindow then gives storage of the bitmap's own.
+void RefuseWindowMemory(bool on);
+// Test seam: the pixel (0x00RRGGBB) that the window's memory holds at (x, y) of its client
+// area, which is what the window shows once it has been copied or shown there; 0 outside
+// it or when the window has no memory yet.
+std::uint32_t ShownPixel(HWND window, int x, int y);
+}  // namespace platform_testing

@@ -20,6 +20,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -283,14 +285,65 @@ void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict sr
 
 TBitmap::TBitmap() : canvas_(*this) {}
 
-void TBitmap::SetSize(int w, int h) {
+TBitmap::~TBitmap() { EndLoan(); }
+
+void TBitmap::EndLoan() {
+  if (!lender_) return;
+  TPixelLender* lender = lender_;
+  lender_ = nullptr;
+  pixels_ = nullptr;
+  width_ = height_ = 0;
+  lender->Returned(*this);
+}
+
+bool TBitmap::SetSize(int w, int h) {
   w = w < 0 ? 0 : w;
   h = h < 0 ? 0 : h;
-  const std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-  // Grown first, so a failed allocation leaves the old size and pixels intact.
-  if (n > pixels_.size()) pixels_.resize(n);
+  EndLoan();
+  const auto refuse = [&] {
+    std::vector<std::uint32_t>().swap(own_);
+    pixels_ = nullptr;
+    width_ = height_ = 0;
+    refusedW_ = w;
+    refusedH_ = h;
+    return false;
+  };
+  if (Refuses(w, h)) return refuse();
+  refusedW_ = refusedH_ = -1;
+  const std::uint64_t n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+  if (n > own_.size() || n < own_.size() / 4) {
+    if (n > own_.max_size()) return refuse();
+    // The old storage goes first: its content is not kept, and a large picture may fit
+    // only in the room it leaves.
+    std::vector<std::uint32_t>().swap(own_);
+    try {
+      own_.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return refuse();
+    } catch (const std::length_error&) {
+      return refuse();
+    }
+  }
+  pixels_ = own_.data();
   width_ = w;
   height_ = h;
+  return true;
+}
+
+void TBitmap::Borrow(std::uint32_t* pixels, int w, int h, TPixelLender& lender) {
+  EndLoan();
+  std::vector<std::uint32_t>().swap(own_);
+  refusedW_ = refusedH_ = -1;
+  pixels_ = pixels;
+  width_ = w;
+  height_ = h;
+  lender_ = &lender;
+}
+
+void TBitmap::Reclaim() {
+  lender_ = nullptr;
+  pixels_ = nullptr;
+  width_ = height_ = 0;
 }
 
 void TCanvas::MoveTo(int x, int y) {

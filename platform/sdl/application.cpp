@@ -74,6 +74,7 @@ TShiftState ShiftFromMod(Uint16 mod) {
 void HandleWindowEvent(TForm& form, const SDL_WindowEvent& ev) {
   switch (ev.event) {
     case SDL_WINDOWEVENT_EXPOSED:
+      form.impl()->exposed = true;
       form.Repaint();
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -135,6 +136,17 @@ void Dispatch(const SDL_Event& ev) {
 // ---- application -------------------------------------------------------------------------
 
 namespace {
+
+// Sees every event as it is queued, before anyone reads it. SDL marks a window's surface
+// for rebuilding (the rebuild frees it) exactly when it queues the window's size change,
+// so a bitmap drawing into that surface gives it up here, even when several size
+// changes arrive in one pump. Timer events are queued from SDL's timer thread and are
+// only looked at.
+int WatchWindowMemory(void* /*unused*/, SDL_Event* ev) {
+  if (ev->type == SDL_WINDOWEVENT && ev->window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    if (TForm* f = sdlplat::FormForWindow(ev->window.windowID)) f->impl()->ReclaimSurface();
+  return 0;
+}
 
 bool IsNamed(const char* name, const char* what) { return std::strcmp(name, what) == 0; }
 
@@ -205,6 +217,7 @@ void TApplication::Initialize() {
   }
   g_initialized = true;
   sdlplat::InitGamepads();
+  SDL_AddEventWatch(WatchWindowMemory, nullptr);
   // Keys are read as keys; text input would only bring IME windows and extra events.
   SDL_StopTextInput();
   sdlplat::TimerEventType();

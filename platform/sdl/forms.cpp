@@ -28,6 +28,7 @@ TForm::TForm() : impl_(std::make_unique<Impl>()) {
 TForm::~TForm() {
   sdlplat::UnregisterForm(this);
   if (impl_->fullScreen) SDL_ShowCursor(SDL_ENABLE);
+  impl_->ReclaimSurface();
   if (impl_->window) SDL_DestroyWindow(impl_->window);
 }
 

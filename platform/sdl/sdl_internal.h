@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/common/pacing.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/types.h"
@@ -77,6 +78,34 @@ struct TForm::Impl {
   std::string caption;
   // Erase and control painting go here before reaching the window; made on first need.
   std::unique_ptr<TBitmap> surface;
+
+  // The window surface as lent to one bitmap at a time (SizeBitmapForWindow).
+  struct SurfaceLender final : TPixelLender {
+    TBitmap* borrower = nullptr;
+    void Returned(TBitmap& b) override {
+      if (borrower == &b) borrower = nullptr;
+    }
+  } lender;
+  // The window's content was lost (it was exposed): the next copy shows the whole surface.
+  bool exposed = false;
+  TPresentPacer pacer;
+
+  // Takes the surface back from its borrower. SDL frees the surface when it rebuilds it
+  // after a resize and when the window goes, so this comes first.
+  void ReclaimSurface() {
+    if (TBitmap* b = lender.borrower) {
+      lender.borrower = nullptr;
+      b->Reclaim();
+    }
+  }
+  // Reclaims the surface when the window no longer has the size it was lent at: the
+  // next SDL_GetWindowSurface would free it.
+  void ReclaimStaleSurface() {
+    if (!lender.borrower || !window) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    if (w != lender.borrower->Width() || h != lender.borrower->Height()) ReclaimSurface();
+  }
 
   void RefreshSize() {
     if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) != 0) return;

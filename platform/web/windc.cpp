@@ -59,3 +59,17 @@ bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int 
   }
   return kw_blit(static_cast<int>(dc), g_staging.data(), w, h, x, y) != 0;
 }
+
+// The canvas takes RGBA bytes, not the bitmaps' words, so there is no window memory to
+// draw into: a staging image keeps storage of its own and is converted on each copy.
+bool SizeBitmapForWindow(TBitmap& bmp, HWND /*window*/, int w, int h) { return bmp.SetSize(w, h); }
+
+// The frame loop already waits for the browser's animation frame, which follows the
+// display; there is nothing more to wait for here.
+void SetFramePacing(bool /*on*/) {}
+
+namespace platform_testing {
+void RefuseWindowMemory(bool /*on*/) {}
+
+std::uint32_t ShownPixel(HWND /*window*/, int /*x*/, int /*y*/) { return 0; }
+}  // namespace platform_testing

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "platform/timing.h"
+#include "platform/windc.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -34,7 +35,10 @@ class Allocation : public FormFixture {
     platform_testing::SetKeyOverride(true);
     platform_testing::SetFocusWindow(Handle());
   }
-  ~Allocation() override { platform_testing::FreezeCounter(false); }
+  ~Allocation() override {
+    platform_testing::FreezeCounter(false);
+    platform_testing::RefuseWindowMemory(false);
+  }
 
   // One frame through the real frame driver, 1/60 s after the previous one.
   void Frame() {
@@ -93,6 +97,23 @@ TEST_F(Allocation, WarpAndLevelChangeAllocateNothing) {
   }
   EXPECT_EQ(total, 0);
   EXPECT_GT(FLevel, 1) << "the warp must actually have run";
+}
+
+TEST_F(Allocation, FramesAfterAResizeAllocateNothing) {
+  // Drawing into the window's memory (where the backend lends it) or into storage of its
+  // own: after the frame that takes the new size, play at that size allocates nothing.
+  StartNewGame();
+  for (bool windowMemory : {true, false}) {
+    platform_testing::RefuseWindowMemory(!windowMemory);
+    for (auto [w, h] : {std::pair{1920, 1080}, {800, 600}, {1024, 768}, {333, 97}}) {
+      SCOPED_TRACE(testing::Message() << (windowMemory ? "window memory " : "own storage ")
+                                      << w << " x " << h);
+      SetClientSize(w, h);
+      Frame();
+      EXPECT_EQ(CountFrames(60, w), 0);
+      EXPECT_EQ(FScreenBuffer->Width(), w);
+    }
+  }
 }
 
 TEST_F(Allocation, TitleAndGameOverScreensAllocateNothing) {

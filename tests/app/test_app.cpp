@@ -1,4 +1,5 @@
 // The main window's frame loop, keyboard polling and presentation.
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -6,8 +7,10 @@
 #include <vector>
 
 #include "platform/timing.h"
+#include "platform/windc.h"
 #include "platform/waveout.h"
 #include "tests/support/fixture.h"
+#include "tests/support/present_fixture.h"
 
 namespace {
 
@@ -264,19 +267,7 @@ TEST_F(Keyboard, EnterOrSpaceStartsFromTitleAndGameOverOnly) {
   EXPECT_FALSE(FKeyFire) << "Enter is not a fire key";
 }
 
-class Presentation : public FormFixture {
- protected:
-  // Each back-buffer pixel gets its own colour, so the mapping can be checked.
-  void FillPattern() {
-    for (int y = 0; y < VirtualHeight; ++y) {
-      for (int x = 0; x < VirtualWidth; ++x) {
-        FBackBuffer->Canvas().SetPixel(x, y, static_cast<TColor>(((y + 1) << 11) | (x + 1)));
-      }
-    }
-  }
-  TColor Screen(int x, int y) const { return FScreenBuffer->Canvas().GetPixel(x, y); }
-  TColor Back(int x, int y) const { return FBackBuffer->Canvas().GetPixel(x, y); }
-};
+using Presentation = PresentationFixture;
 
 struct PresentCase {
   int cw, ch;
@@ -293,8 +284,10 @@ TEST_F(Presentation, ScalesUniformlyWithBlackBars) {
       {333, 97, {102, 0, 231, 97}, true},
   };
   FillPattern();
+  for (const PresentPath& path : kPresentPaths)
   for (const PresentCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.cw << " x " << c.ch);
+    SCOPED_TRACE(testing::Message() << path.name << ", " << c.cw << " x " << c.ch);
+    platform_testing::RefuseWindowMemory(path.refuseWindowMemory);
     SetClientSize(c.cw, c.ch);
     ASSERT_EQ(ClientWidth(), c.cw);
     ASSERT_EQ(ClientHeight(), c.ch);
@@ -349,20 +342,23 @@ TEST_F(Presentation, ResizesTheStagingImageOnlyWhenTheClientChanges) {
   EXPECT_EQ(FScreenBuffer->Width(), 1000);
 }
 
-TEST_F(Presentation, RebuildsEveryPixelOnEachCall) {
+TEST_F(Presentation, EachNewSizeStartsFromBlack) {
   FillPattern();
-  for (auto [w, h] : {std::pair{2000, 768}, {1024, 1100}, {1500, 1000}}) {
-    SetClientSize(w, h);
-    PresentFrame();
-    // Leftovers of an earlier picture must not survive into the next one.
-    FScreenBuffer->Canvas().Brush.Color = clWhite;
-    FScreenBuffer->Canvas().FillRect(TRect{0, 0, w, h});
-    PresentFrame();
-    int white = 0;
-    for (int y = 0; y < h; y += 3) {
-      for (int x = 0; x < w; x += 3) white += Screen(x, y) == clWhite;
+  for (const PresentPath& path : kPresentPaths) {
+    platform_testing::RefuseWindowMemory(path.refuseWindowMemory);
+    // Each size fits in the storage of the one before, which a staging image of its own
+    // keeps: the leftovers of the earlier picture would lie in the new bars.
+    for (auto [w, h] : {std::pair{2000, 1100}, {1024, 1100}, {1900, 800}, {1500, 1000}}) {
+      SCOPED_TRACE(testing::Message() << path.name << ", " << w << " x " << h);
+      FScreenBuffer->Canvas().Brush.Color = clWhite;
+      FScreenBuffer->Canvas().FillRect(TRect{0, 0, FScreenBuffer->Width(), FScreenBuffer->Height()});
+      SetClientSize(w, h);
+      PresentFrame();
+      int white = 0;
+      for (int y = 0; y < h; y += 3)
+        for (int x = 0; x < w; x += 3) white += Screen(x, y) == clWhite;
+      EXPECT_EQ(white, 0);
     }
-    EXPECT_EQ(white, 0) << w << " x " << h;
   }
 }
 

@@ -391,13 +391,105 @@ TEST(CanvasBitmap, SizesAndReuse) {
 
   b.SetSize(64, 48);
   const std::uint32_t* first = b.ScanLine(0);
-  b.SetSize(10, 10);
+  b.SetSize(40, 40);
   b.SetSize(48, 64);
   EXPECT_EQ(b.ScanLine(0), first) << "a size within the old capacity reuses the pixels";
   EXPECT_EQ(b.ScanLine(1) - b.ScanLine(0), 48);
   Clear(b);
   c.SetPixel(47, 63, kInk);
   EXPECT_EQ(c.GetPixel(47, 63), kInk);
+}
+
+struct StorageCase {
+  const char* name;
+  int w, h;
+  std::size_t held;  // words held afterwards, starting from 1000 x 1000
+};
+
+TEST(CanvasBitmap, StorageFollowsTheSizeDownAndUp) {
+  const StorageCase cases[] = {
+      {"a little smaller keeps what it holds", 900, 900, 1000 * 1000},
+      {"a quarter exactly still keeps it", 500, 500, 1000 * 1000},
+      {"well below gives it back", 100, 100, 100 * 100},
+      {"empty holds nothing", 0, 0, 0},
+      {"larger takes exactly what it needs", 1500, 1000, 1500 * 1000},
+  };
+  for (const StorageCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap b;
+    ASSERT_TRUE(b.SetSize(1000, 1000));
+    ASSERT_TRUE(b.SetSize(c.w, c.h));
+    EXPECT_EQ(b.OwnStorage(), c.held);
+    EXPECT_EQ(b.Width(), c.w);
+    EXPECT_EQ(b.Height(), c.h);
+    if (c.w > 0) {
+      b.Canvas().SetPixel(c.w - 1, c.h - 1, kInk);
+      EXPECT_EQ(b.Canvas().GetPixel(c.w - 1, c.h - 1), kInk);
+    }
+  }
+}
+
+TEST(CanvasBitmap, ASizeWhoseStorageCannotBeHadLeavesItEmpty) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' allocators end the process instead of failing";
+#endif
+  // More than any machine can hold, and more than the index type can count.
+  for (auto [w, h] : {std::pair{1 << 30, 1 << 30}, {INT_MAX, INT_MAX}}) {
+    SCOPED_TRACE(testing::Message() << w << " x " << h);
+    TBitmap b;
+    ASSERT_TRUE(b.SetSize(64, 64));
+    EXPECT_FALSE(b.SetSize(w, h));
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_EQ(b.Height(), 0);
+    EXPECT_EQ(b.OwnStorage(), 0u) << "the old storage is given back, not kept";
+    EXPECT_TRUE(b.Refuses(w, h));
+    EXPECT_FALSE(b.SetSize(w, h)) << "the same size fails again";
+    EXPECT_FALSE(b.Refuses(64, 64));
+    // Drawing on the empty bitmap does nothing.
+    b.Canvas().Pen.Width = 3;
+    b.Canvas().LineTo(100, 100);
+    b.Canvas().FillRect(TRect{0, 0, 10, 10});
+    ASSERT_TRUE(b.SetSize(64, 64)) << "another size is tried";
+    EXPECT_FALSE(b.Refuses(w, h)) << "and the refused one may be tried again later";
+  }
+}
+
+// A lender that counts what comes back.
+struct CountingLender final : TPixelLender {
+  int returned = 0;
+  void Returned(TBitmap&) override { ++returned; }
+};
+
+TEST(CanvasBitmap, BorrowedPixelsAreDrawnInPlaceAndGoBackOnce) {
+  std::vector<std::uint32_t> memory(8 * 4, 0x123456);
+  CountingLender lender;
+  {
+    TBitmap b;
+    ASSERT_TRUE(b.SetSize(100, 100));
+    b.Borrow(memory.data(), 8, 4, lender);
+    EXPECT_TRUE(b.Borrowed());
+    EXPECT_EQ(b.OwnStorage(), 0u) << "its own storage is given back";
+    EXPECT_EQ(b.Canvas().GetPixel(7, 3), TBitmap::FromPixel(0x123456)) << "the memory's content";
+    b.Canvas().SetPixel(7, 3, kInk);
+    EXPECT_EQ(memory[3 * 8 + 7], TBitmap::ToPixel(kInk));
+    EXPECT_TRUE(b.SetSize(5, 5));
+    EXPECT_FALSE(b.Borrowed());
+    EXPECT_EQ(lender.returned, 1) << "sizing again returns the memory";
+    b.Canvas().Brush.Color = clWhite;
+    b.Canvas().FillRect(TRect{0, 0, 5, 5});
+    EXPECT_EQ(memory[0], 0x123456u) << "own storage again";
+
+    b.Borrow(memory.data(), 8, 4, lender);
+    b.Reclaim();
+    EXPECT_FALSE(b.Borrowed());
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_EQ(lender.returned, 1) << "a reclaim is not returned";
+    b.Canvas().SetPixel(0, 0, kInk);
+    EXPECT_EQ(memory[0], 0x123456u);
+
+    b.Borrow(memory.data(), 8, 4, lender);
+  }
+  EXPECT_EQ(lender.returned, 2) << "destruction returns the memory";
 }
 
 TEST(CanvasRecorder, RecordsEachLineWithItsPen) {

@@ -4,11 +4,14 @@
 #include <cstdlib>
 
 #include "platform/forms.h"
+#include "platform/windc.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Application.Initialize();
+  // Frames as fast as the machine goes; the pacing tests turn it on for themselves.
+  SetFramePacing(false);
   return RUN_ALL_TESTS();
 }

@@ -1,0 +1,17 @@
+#include "platform/common/pacing.h"
+
+#include <thread>
+
+TPresentPacer::Clock::time_point TPresentPacer::Next(Clock::time_point now,
+                                                      Clock::duration period) {
+  Clock::time_point at = now;
+  if (started_ && last_ + period > now) at = last_ + period;
+  started_ = true;
+  last_ = at;
+  return at;
+}
+
+void TPresentPacer::Wait(Clock::duration period) {
+  const Clock::time_point at = Next(Clock::now(), period);
+  std::this_thread::sleep_until(at);
+}
