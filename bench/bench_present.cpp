@@ -1,12 +1,12 @@
-// Presenting the finished frame into windows of three sizes, beside SDL's own scaled blit
-// into a window surface of the same size and beside the bare memory traffic.
+// Presenting the finished frame into a shown window of three sizes, beside SDL's own bars,
+// scaled blit and window update on the same window, and beside the floor of any
+// presentation: one write of the window's bytes and the update.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 
 #include <cmath>
 #include <cstring>
-#include <vector>
 
 #include "bench/bench_form.h"
 #include "platform/forms.h"
@@ -32,15 +32,23 @@ void SetBytes(benchmark::State& state) {
                           state.range(1) * 4);
 }
 
-void BM_PresentFrame(benchmark::State& state) {
+// Sizes the form's window to the benchmark's size; the window, or null after reporting
+// why it could not be had.
+SDL_Window* SizedWindow(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   BenchForm& form = TheForm();
   form.SetClientSize(w, h);
   Application.ProcessMessages();
   if (form.ClientWidth() != w || form.ClientHeight() != h) {
     state.SkipWithError("the window did not take the size");
-    return;
+    return nullptr;
   }
+  return SDL_GetWindowFromID(static_cast<Uint32>(form.Handle()));
+}
+
+void BM_PresentFrame(benchmark::State& state) {
+  if (!SizedWindow(state)) return;
+  BenchForm& form = TheForm();
   form.Render();
   form.Present();  // the resize's one allocation happens here, outside the timing
   for (auto _ : state) {
@@ -51,10 +59,12 @@ void BM_PresentFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_PresentFrame)->Apply(SizeArgs);
 
+// The same picture made by SDL on the same window: black bars, a nearest-pixel scaled
+// blit of a 32-bit copy of the frame into the window surface, and the window update.
 void BM_SdlBlitScaled(benchmark::State& state) {
-  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
-  SDL_Window* window = SDL_CreateWindow("reference", 0, 0, w, h, SDL_WINDOW_HIDDEN);
-  SDL_Surface* target = window ? SDL_GetWindowSurface(window) : nullptr;
+  SDL_Window* window = SizedWindow(state);
+  if (!window) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window);
   SDL_Surface* frame = SDL_CreateRGBSurfaceWithFormat(0, 1024, 768, 32, SDL_PIXELFORMAT_XRGB8888);
   if (!target || !frame) {
     state.SkipWithError(SDL_GetError());
@@ -64,8 +74,16 @@ void BM_SdlBlitScaled(benchmark::State& state) {
     for (int y = 0; y < 768; ++y)
       std::memcpy(static_cast<std::uint8_t*>(frame->pixels) + y * frame->pitch, back.ScanLine(y),
                   1024 * 4);
-    SDL_Rect dest = Letterbox(w, h);
+    const int w = target->w, h = target->h;
+    const SDL_Rect dest = Letterbox(w, h);
+    const SDL_Rect bars[4] = {{0, 0, w, dest.y},
+                              {0, dest.y + dest.h, w, h - dest.y - dest.h},
+                              {0, dest.y, dest.x, dest.h},
+                              {dest.x + dest.w, dest.y, w - dest.x - dest.w, dest.h}};
+    const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
     for (auto _ : state) {
+      for (const SDL_Rect& bar : bars)
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
       SDL_Rect d = dest;  // SDL writes the clipped rectangle back
       SDL_BlitScaled(frame, nullptr, target, &d);
       SDL_UpdateWindowSurface(window);
@@ -74,25 +92,30 @@ void BM_SdlBlitScaled(benchmark::State& state) {
     SetBytes(state);
   }
   if (frame) SDL_FreeSurface(frame);
-  if (window) SDL_DestroyWindow(window);
 }
 BENCHMARK(BM_SdlBlitScaled)->Apply(SizeArgs);
 
-// The floor: building the window's pixels once (memset) and moving them once (memcpy).
-void BM_MemsetMemcpy(benchmark::State& state) {
-  const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * state.range(1) * 4;
-  std::vector<std::uint8_t> a(bytes, 1), b(bytes, 2);
+// The floor of any presentation that builds the whole window in its memory: one write of
+// the window's bytes, and the update.
+void BM_WindowFloor(benchmark::State& state) {
+  SDL_Window* window = SizedWindow(state);
+  if (!window) return;
+  SDL_Surface* target = SDL_GetWindowSurface(window);
+  if (!target) {
+    state.SkipWithError(SDL_GetError());
+    return;
+  }
+  const std::size_t bytes = static_cast<std::size_t>(target->pitch) * target->h;
   for (auto _ : state) {
-    std::memset(a.data(), 0, bytes);
+    std::memset(target->pixels, 0, bytes);
     benchmark::ClobberMemory();
-    std::memcpy(b.data(), a.data(), bytes);
-    benchmark::ClobberMemory();
+    SDL_UpdateWindowSurface(window);
   }
   SetBytes(state);
 }
-BENCHMARK(BM_MemsetMemcpy)->Apply(SizeArgs);
+BENCHMARK(BM_WindowFloor)->Apply(SizeArgs);
 
-// The canvas's part of presentation alone: the nearest-pixel stretch.
+// The canvas's part of presentation alone: the nearest-pixel stretch into a plain bitmap.
 void BM_StretchDraw(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   TBitmap screen;
@@ -108,7 +131,7 @@ void BM_StretchDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchDraw)->Apply(SizeArgs);
 
-// The canvas's other part: the full-surface black fill before the stretch.
+// A full-surface black fill, as presentation does once after each resize.
 void BM_FillRect(benchmark::State& state) {
   const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
   TBitmap screen;

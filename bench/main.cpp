@@ -1,6 +1,13 @@
-// Benchmark entry: the real platform on SDL's dummy drivers, then every benchmark, then a
-// summary that sets each of our operations beside its reference.
+// Benchmark entry: the real platform, with windows in a real X server so presentation's
+// window update is in the time (a dummy driver's update costs nothing), then every
+// benchmark, then a summary that sets each of our operations beside its reference.
 #include <benchmark/benchmark.h>
+
+#include <SDL.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,13 +17,83 @@
 
 #include "bench/bench_form.h"
 #include "platform/forms.h"
+#include "platform/windc.h"
+
+namespace {
+
+// An Xvfb of our own, for when there is no display; stopped when the run ends.
+class OwnXServer {
+ public:
+  OwnXServer() = default;
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+  ~OwnXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+  // Starts it with a screen larger than the largest window; sets DISPLAY. False when no
+  // Xvfb could be started.
+  bool Start() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "4096x2304x24",
+             "-nolisten", "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+      close(fds[0]);
+      return false;
+    }
+    // The server writes its display number once it takes connections.
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) return false;
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    return true;
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Made before the form and so stopped after it: the window leaves a live server.
+OwnXServer g_xserver;
+
+}  // namespace
 
 BenchForm& TheForm() {
-  static BenchForm form;
+  static BenchForm& form = [&]() -> BenchForm& {
+    static BenchForm f;
+    // Shown at the screen's corner, so every size lies on the screen: the server skips
+    // what lies outside, which would flatter the window update.
+    f.Show();
+    SDL_SetWindowPosition(SDL_GetWindowFromID(static_cast<Uint32>(f.Handle())), 0, 0);
+    Application.ProcessMessages();
+    return f;
+  }();
   return form;
 }
 
 namespace {
+
+bool X11Works() {
+  if (SDL_VideoInit("x11") != 0) return false;
+  SDL_VideoQuit();
+  return true;
+}
 
 // Keeps the best time per iteration of each benchmark (seconds) while printing as usual.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -49,11 +126,32 @@ void PrintRow(const SummaryReporter& rep, const std::string& ours,
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && *asked) {
+    std::printf("video driver %s as asked\n", asked);
+  } else if (std::getenv("DISPLAY") && X11Works()) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::printf("windows on the X display %s\n", std::getenv("DISPLAY"));
+  } else if (g_xserver.Start() && X11Works()) {
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::printf("no display: started Xvfb on %s (4096 x 2304) for the windows\n",
+                g_xserver.Display().c_str());
+  } else {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::printf("no X server could be had: windows on SDL's dummy driver, whose window "
+                "update costs nothing\n");
+  }
   Application.Initialize();
+  SDL_Rect screen{};
+  if (SDL_GetDisplayBounds(0, &screen) == 0 && (screen.w < 3840 || screen.h < 2160))
+    std::printf("the screen is %d x %d: larger windows lie partly off it, and the server "
+                "skips that part\n", screen.w, screen.h);
+  // What the machine can do, not what the display shows.
+  SetFramePacing(false);
 
   SummaryReporter rep;
   benchmark::RunSpecifiedBenchmarks(&rep);
@@ -65,20 +163,20 @@ int main(int argc, char** argv) {
   for (const char* size : {"1024/768", "1920/1080", "3840/2160"}) {
     const std::string s = size;
     PrintRow(rep, "BM_PresentFrame/" + s,
-             {{"sdl blit+update", "BM_SdlBlitScaled/" + s}, {"memset+memcpy", "BM_MemsetMemcpy/" + s}});
+             {{"sdl bars+blit+update", "BM_SdlBlitScaled/" + s},
+              {"floor: one write+update", "BM_WindowFloor/" + s}});
   }
-  // Where presentation's time goes: the canvas's fill and stretch, and the rest (the copy to
-  // the window), each measured alone.
+  // Where presentation's time goes: the stretch measured alone, and the rest (the window
+  // update, and the copy into the window when its memory cannot be drawn into).
   for (const char* size : {"1024/768", "1920/1080", "3840/2160"}) {
     const std::string s = size;
     const auto p = rep.best.find("BM_PresentFrame/" + s);
-    const auto f = rep.best.find("BM_FillRect/" + s);
     const auto t = rep.best.find("BM_StretchDraw/" + s);
     const auto b = rep.best.find("BM_SdlBlitScaled/" + s);
-    if (p == rep.best.end() || f == rep.best.end() || t == rep.best.end()) continue;
-    std::printf("  %-32s fill %8.1f us + stretch %8.1f us + rest %8.1f us", ("PresentFrame/" + s).c_str(),
-                f->second * 1e6, t->second * 1e6, (p->second - f->second - t->second) * 1e6);
-    if (b != rep.best.end()) std::printf("   (stretch/sdl blit %.2f)", t->second / b->second);
+    if (p == rep.best.end() || t == rep.best.end()) continue;
+    std::printf("  %-32s stretch %8.1f us + rest %8.1f us", ("PresentFrame/" + s).c_str(),
+                t->second * 1e6, (p->second - t->second) * 1e6);
+    if (b != rep.best.end()) std::printf("   (whole present/sdl %.2f)", p->second / b->second);
     std::printf("\n");
   }
   benchmark::Shutdown();
