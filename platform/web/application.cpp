@@ -138,6 +138,11 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
   if (vk == 0) return EM_FALSE;
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
   webplat::SetKeyState(vk, down);
+  // Alt+Enter toggles fullscreen (F11 is the browser's own); a held key's repeats do not.
+  // It is done here, inside the browser's key event, which the browser requires.
+  if (down && !e->repeat && e->altKey && vk == 0x0D) {
+    if (TForm* main = Application.MainForm()) main->SetFullScreen(!main->FullScreen());
+  }
   if (down) {
     if (TForm* top = webplat::TopForm()) {
       webplat::PostEvent({TEventKind::Key, top->Handle(), vk, static_cast<int>(ShiftOf(*e))});

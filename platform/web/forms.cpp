@@ -25,6 +25,8 @@ EM_JS(int, kw_form_width, (int handle), { return KalvernPage.formWidth(handle); 
 EM_JS(int, kw_form_height, (int handle), { return KalvernPage.formHeight(handle); });
 EM_JS(void, kw_set_title, (const char* text), { KalvernPage.setTitle(UTF8ToString(text)); });
 EM_JS(void, kw_set_icon, (const void* rgba, int w, int h), { KalvernPage.setIcon(rgba, w, h); });
+EM_JS(int, kw_is_fullscreen, (), { return KalvernPage.isFullscreen(); });
+EM_JS(void, kw_set_fullscreen, (int on), { KalvernPage.setFullscreen(on); });
 
 int AsInt(HWND h) { return static_cast<int>(h); }
 }  // namespace
@@ -86,6 +88,17 @@ void TForm::SetKeyPreview(bool on) { impl_->keyPreview = on; }
 void TForm::SetIcon(const std::uint32_t* rgba, int w, int h) {
   if (!rgba || w <= 0 || h <= 0 || !webplat::PageAvailable()) return;
   kw_set_icon(rgba, w, h);
+}
+
+// The page goes fullscreen, not the canvas alone: only the main form fills the window, and
+// the browser answers later, so FullScreen reports the page's state as it is now. The
+// browser allows it only in answer to a key press or click (Alt+Enter is one).
+void TForm::SetFullScreen(bool on) {
+  if (webplat::PageAvailable() && impl_->fullWindow) kw_set_fullscreen(on ? 1 : 0);
+}
+
+bool TForm::FullScreen() const {
+  return webplat::PageAvailable() && impl_->fullWindow && kw_is_fullscreen() != 0;
 }
 
 void TForm::Show() {

@@ -3,11 +3,20 @@
 // input focus and is visible.
 #include "platform/keyboard.h"
 
+#include <emscripten.h>
+
 #include <array>
 
 #include "platform/web/web_internal.h"
 
 namespace {
+EM_JS(int, kw_pad_held, (int vk), { return KalvernPage.padHeld(vk); });
+
+// Only these keys can be held by a pad; the page is not asked about the others.
+bool PadKey(int vk) {
+  return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_RETURN;
+}
+
 std::array<bool, 256> g_down{};
 bool g_pageFocused = false;
 
@@ -32,7 +41,8 @@ void SetPageFocused(bool focused) { g_pageFocused = focused; }
 std::int16_t GetAsyncKeyState(int vk) {
   if (!InRange(vk)) return 0;
   const auto& down = g_override.on ? g_override.down : g_down;
-  return down[static_cast<std::size_t>(vk)] ? static_cast<std::int16_t>(0x8000) : 0;
+  const bool pad = PadKey(vk) && webplat::PageAvailable() && kw_pad_held(vk) != 0;
+  return down[static_cast<std::size_t>(vk)] || pad ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 HWND GetFocus() {

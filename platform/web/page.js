@@ -388,6 +388,50 @@ var KalvernPage = (function () {
     });
   }
 
+  // ---- fullscreen and gamepads -------------------------------------------------------
+  // Fullscreen is the page's: the main canvas fills the viewport, so once the page covers
+  // the screen the canvas does too and its resize observer reports the new size. Leaving
+  // it (the same request, or the browser's own Esc) gives the window back as it was. The
+  // pointer is hidden while the page is fullscreen.
+  function isFullscreen() { return hasPage && document.fullscreenElement ? 1 : 0; }
+  function setFullscreen(on) {
+    if (!hasPage) return;
+    const d = document;
+    if (on && !d.fullscreenElement && d.documentElement.requestFullscreen)
+      d.documentElement.requestFullscreen({navigationUI: 'hide'}).catch(() => {});
+    else if (!on && d.fullscreenElement && d.exitFullscreen)
+      d.exitFullscreen().catch(() => {});
+  }
+  if (hasPage) {
+    document.addEventListener('fullscreenchange', () => {
+      document.documentElement.style.cursor = document.fullscreenElement ? 'none' : '';
+    });
+  }
+
+  // Whether a connected pad in the browser's standard layout holds the virtual key: d-pad
+  // or left stick past half its travel for Left and Right, A or the right trigger for Up
+  // (fire), B, X or the left trigger for Down (the sweepcharge), Start for Enter. Pads
+  // the browser cannot lay out that way are left alone.
+  function padHeld(vk) {
+    if (!hasPage || !navigator.getGamepads) return 0;
+    let pads;
+    try { pads = navigator.getGamepads(); } catch (err) { return 0; }
+    for (const p of pads) {
+      if (!p || !p.connected || p.mapping !== 'standard') continue;
+      const pressed = i => !!(p.buttons[i] && p.buttons[i].pressed);
+      const past = i => !!(p.buttons[i] && p.buttons[i].value > 0.5);
+      const x = p.axes.length > 0 ? p.axes[0] : 0;
+      let held = false;
+      if (vk === 0x25) held = pressed(14) || x < -0.5;
+      else if (vk === 0x27) held = pressed(15) || x > 0.5;
+      else if (vk === 0x26) held = pressed(0) || past(7);
+      else if (vk === 0x28) held = pressed(1) || pressed(2) || past(6);
+      else if (vk === 0x0D) held = pressed(9);
+      if (held) return 1;
+    }
+    return 0;
+  }
+
   // ---- the end of the program --------------------------------------------------------
   function ended(text) {
     if (!hasPage) return;
@@ -415,6 +459,7 @@ var KalvernPage = (function () {
     },
     capturedCount: () => capture.samples,
     frames: () => frames,
+    fullscreen: () => !!document.fullscreenElement,
     forms: () => Array.from(forms.values(), f => ({handle: f.handle, full: f.full, w: f.w, h: f.h,
                                                    shown: f.canvas.style.display !== 'none'})),
   };
@@ -422,5 +467,6 @@ var KalvernPage = (function () {
 
   return {hasPage, wake, waitEvent, waitFrame, formCreate, formDestroy, formShow, formHide,
           formWidth, formHeight, setTitle, setIcon, blit, measureText, renderTextCoverage,
-          audioOpen, audioPost, audioReset, audioClose, ended};
+          audioOpen, audioPost, audioReset, audioClose, isFullscreen, setFullscreen, padHeld,
+          ended};
 })();

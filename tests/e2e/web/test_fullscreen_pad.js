@@ -1,0 +1,194 @@
+// Fullscreen and gamepads in the page. Alt+Enter puts the page fullscreen (F11 is the
+// browser's own): on a 1920 x 1080 screen the canvas covers it with the frame letterboxed
+// at (240, 0)-(1680, 1080) and the pointer hidden; Alt+Enter again gives the window back
+// as it was; a held Alt+Enter toggles once. A gamepad (a scripted one behind the Gamepad
+// API, as headless Chromium has no pads) plays like the keyboard: Start begins a game,
+// the d-pad and the stick past half its travel step the marked lane, a push short of half
+// does not, A fires, and a pad pulled out while holding a direction stops the ship.
+'use strict';
+const path = require('path');
+const {run, waitFor} = require('./harness.js');
+const tube = require('./tube.js');
+
+const Web = [70, 140, 255], Mark = [255, 240, 120], Shot = [255, 255, 140];
+const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
+
+run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixels, colourNear, sleep}) => {
+  // ---- fullscreen: a real window (no viewport emulation) on a 1920 x 1080 screen -------
+  const page = await browser.newPage();
+  const look = fn => page.evaluate(fn);
+  const state = () => ({fs: window.kalvern.fullscreen(), form: window.kalvern.forms().find(f => f.full),
+                        x: screenX, y: screenY, w: outerWidth, h: outerHeight,
+                        cursor: getComputedStyle(document.querySelector('canvas.kalvern-form')).cursor});
+  const altEnter = async () => {
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Alt');
+  };
+  await page.goto(url);
+  check(await waitFor(look, titleShown, 10000), 'the title screen comes up');
+  await sleep(300);
+  const before = await look(state);
+  check(!before.fs && before.form.w < 1920, `windowed at first (${JSON.stringify(before)})`);
+
+  await altEnter();
+  const full = await waitFor(look, () => {
+    const f = window.kalvern.forms().find(g => g.full);
+    return window.kalvern.fullscreen() && f.w === 1920 && f.h === 1080;
+  }, 3000);
+  check(full, 'Alt+Enter: the canvas covers the 1920 x 1080 screen');
+  const during = await look(state);
+  check(during.cursor === 'none', `the pointer is hidden while fullscreen (${during.cursor})`);
+  await sleep(300);
+  const px = await screenPixels(page, path.join(out, 'fullscreen.png'));
+  check(px.width === 1920 && px.height === 1080, `the page shows 1920 x 1080 (${px.width} x ${px.height})`);
+  let barLit = 0;
+  for (let y = 0; y < 1080; y += 6) for (const x of [0, 120, 239, 1680, 1800, 1919]) barLit += px.at(x, y).some(c => c > 8);
+  check(barLit === 0, 'the bars left and right of the frame are black');
+  const s = 1080 / 768;
+  for (const i of [2, 6, 10, 14]) {
+    const [x, y] = tube.onScreen(tube.radial(i, 0, 0.3), s, 240, 0);
+    check(colourNear(px, x, y, Web, 2), `radial line ${i} at ${x},${y} of the scaled frame`);
+  }
+
+  await altEnter();
+  const back = await waitFor(look, () => !window.kalvern.fullscreen(), 3000);
+  await sleep(300);
+  const after = await look(state);
+  check(back && after.form.w === before.form.w && after.form.h === before.form.h &&
+        after.x === before.x && after.y === before.y && after.w === before.w && after.h === before.h,
+        `Alt+Enter again: the window as it was (${JSON.stringify(after)})`);
+  check(after.cursor !== 'none', `the pointer is back (${after.cursor})`);
+
+  // Held: the browser repeats the key down; only the first press toggles.
+  await page.keyboard.down('Alt');
+  await page.keyboard.down('Enter');
+  for (let i = 0; i < 3; ++i) {
+    await sleep(150);
+    await page.keyboard.down('Enter');  // a repeat: the key is already down
+  }
+  await page.keyboard.up('Enter');
+  await page.keyboard.up('Alt');
+  await sleep(800);
+  check(await look(() => window.kalvern.fullscreen()), 'a held Alt+Enter toggles once');
+  await altEnter();
+  check(await waitFor(look, () => !window.kalvern.fullscreen(), 3000), 'and the next press leaves again');
+  await page.close();
+
+  // ---- a scripted gamepad ------------------------------------------------------------
+  const p = await openPage(browser, 1024, 768);
+  await p.page.evaluateOnNewDocument(() => {
+    const pad = {id: 'scripted pad', index: 0, connected: false, mapping: 'standard', timestamp: 0,
+                 axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+    window.scriptedPad = pad;
+    Object.defineProperty(Navigator.prototype, 'getGamepads', {
+      configurable: true, value: () => [pad.connected ? pad : null, null, null, null]});
+  });
+  const pad = (what, arg) => p.peek(([w, a]) => {
+    const q = window.scriptedPad;
+    if (w === 'plug') q.connected = a;
+    else if (w === 'button') { q.buttons[a[0]].pressed = a[1] > 0.5; q.buttons[a[0]].value = a[1]; }
+    else if (w === 'axis') q.axes[a[0]] = a[1];
+    q.timestamp += 1;
+  }, [what, arg]);
+  const A = 0, B = 1, LT = 6, RT = 7, START = 9, LEFT = 14, RIGHT = 15;
+  await p.page.goto(url);
+  check(await waitFor(p.peek, titleShown, 10000), 'the title screen comes up');
+  await sleep(300);
+  await pad('plug', true);
+
+  const markedLane = px => {
+    const marked = [];
+    for (let i = 0; i < 16; ++i) {
+      const [x, y] = tube.onScreen(tube.radial(i, 0.5, 0.7));
+      marked.push(colourNear(px, x, y, Mark, 2, 20));
+    }
+    for (let k = 0; k < 16; ++k) if (marked[k] && marked[(k + 1) % 16]) return k;
+    return -1;
+  };
+  // The ship's lane once it is in sight; the game is lethal when idle, so a lost last
+  // ship is answered with Enter for the next game.
+  const shipLane = async () => {
+    for (let i = 0; i < 60; ++i) {
+      const k = markedLane(await screenPixels(p.page));
+      if (k >= 0) return k;
+      if (i % 20 === 19) await p.page.keyboard.press('Enter');
+      await sleep(100);
+    }
+    return -1;
+  };
+  // A step: press, hold, release; the ship must move delta lanes. A ship lost meanwhile
+  // makes the step start again.
+  const step = async (name, delta, press, release, holdMs) => {
+    for (let attempt = 0; attempt < 3; ++attempt) {
+      const from = await shipLane();
+      if (!check(from >= 0, `${name}: the ship is in sight`)) return;
+      await press();
+      await sleep(holdMs);
+      await release();
+      await sleep(250);
+      const to = markedLane(await screenPixels(p.page, path.join(out, `pad-${name}.png`)));
+      if (to < 0) continue;
+      check(to === (from + delta + 16) % 16, `${name}: lane ${from} -> ${to}, want ${delta}`);
+      return;
+    }
+    check(false, `${name}: the ship kept being lost`);
+  };
+
+  await pad('button', [START, 1]);
+  await sleep(150);
+  await pad('button', [START, 0]);
+  check(await shipLane() === 8, 'Start begins a game with the ship in lane 8');
+  await step('d-pad left', -1, () => pad('button', [LEFT, 1]), () => pad('button', [LEFT, 0]), 30);
+  await step('d-pad right', 1, () => pad('button', [RIGHT, 1]), () => pad('button', [RIGHT, 0]), 30);
+  await step('stick left', -1, () => pad('axis', [0, -0.9]), () => pad('axis', [0, 0]), 30);
+  await step('stick right', 1, () => pad('axis', [0, 0.9]), () => pad('axis', [0, 0]), 30);
+  await step('stick short of half', 0, () => pad('axis', [0, -0.4]), () => pad('axis', [0, 0]), 400);
+  await step('B, X and the triggers do not step', 0, async () => {
+    await pad('button', [B, 1]); await pad('button', [LT, 0.9]); await pad('button', [RT, 0.3]);
+  }, async () => {
+    await pad('button', [B, 0]); await pad('button', [LT, 0]); await pad('button', [RT, 0]);
+  }, 300);
+
+  // A fires: shot-coloured points along the ship's lane while it is held.
+  const shotPoints = (px, lane) => {
+    let n = 0;
+    for (let z = 0.06; z < 0.9; z += 0.02) {
+      const [x, y] = tube.onScreen(tube.lane(lane, z));
+      if (colourNear(px, x, y, Shot, 1, 10)) ++n;
+    }
+    return n;
+  };
+  let fired = false;
+  for (let attempt = 0; attempt < 3 && !fired; ++attempt) {
+    const lane = await shipLane();
+    await pad('button', [A, 1]);
+    await sleep(400);
+    const px = await screenPixels(p.page, path.join(out, 'pad-fire.png'));
+    await pad('button', [A, 0]);
+    const n = shotPoints(px, lane);
+    fired = n >= 3;
+    if (!fired && markedLane(px) >= 0) break;  // alive and not firing: a fault
+  }
+  check(fired, 'A fires down the ship\'s lane');
+
+  // Pulled out while holding right.
+  let stopped = false;
+  for (let attempt = 0; attempt < 3 && !stopped; ++attempt) {
+    await pad('plug', true);
+    const from = await shipLane();
+    await pad('button', [RIGHT, 1]);
+    await sleep(200);
+    await pad('plug', false);
+    await sleep(300);
+    const l1 = await shipLane();
+    await sleep(600);
+    const l2 = markedLane(await screenPixels(p.page, path.join(out, 'pad-unplug.png')));
+    if (l2 < 0 || l1 === from) continue;
+    check(l2 === l1, `pulled out while holding right: the ship stays in lane ${l1} (${l2})`);
+    stopped = true;
+    await p.peek(() => { window.scriptedPad.buttons[15].pressed = false; });
+  }
+  check(stopped, 'the held d-pad moved the ship before it was pulled out');
+  check(p.problems.length === 0, `no console errors (${p.problems.join('; ')})`);
+}, ['--window-size=1280,720', '--screen-info={1920x1080}']);
