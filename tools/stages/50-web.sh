@@ -11,3 +11,5 @@ emcmake cmake -S . -B build-web-tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/
 cmake --build build-web-tests -j "$jobs"
 (cd build-web-tests && ctest --output-on-failure -j "$jobs" -L unit)
 (cd build-web-tests && ctest --output-on-failure -L e2e)
+# The benchmark page: timings for the record, never a pass or fail on speed.
+node bench/web/run.js build-web-tests/bench-site
