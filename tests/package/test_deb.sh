@@ -30,6 +30,10 @@ grep -v 'running with root privileges' "$E2E_OUT/lintian.txt" >&2 || e2e_log "li
 depends=$(dpkg-deb -f "$deb" Depends)
 e2e_log "Depends: $depends"
 
+# apt accepts it: every dependency names a package of this release (a dry run only).
+apt-get install -s "$deb" >"$E2E_OUT/apt.txt" 2>&1 || { cat "$E2E_OUT/apt.txt" >&2; e2e_fail "apt would not install it"; }
+grep -q '^Inst kalvern ' "$E2E_OUT/apt.txt" || { cat "$E2E_OUT/apt.txt" >&2; e2e_fail "apt would not install it"; }
+
 # Exactly these files (directories aside), with these modes.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | sort >"$E2E_OUT/contents.txt"
 sort >"$E2E_OUT/expected.txt" <<LIST
