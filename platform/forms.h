@@ -111,7 +111,9 @@ class TForm : public TObject {
   // the picture is scaled as for any client size. The mouse pointer is hidden while a form
   // is fullscreen, and shown again when it leaves fullscreen or is destroyed. Asking for
   // the state the form is already in does nothing. The message loop toggles the main form
-  // with F11 and with Alt+Enter (see TApplication::Run).
+  // with F11 and with Alt+Enter (see TApplication::Run). In a browser the whole page goes
+  // fullscreen, the main form only, and only in answer to a key press or click; the
+  // browser switches a moment later, and FullScreen reports the page's state as it is.
   void SetFullScreen(bool on);
   bool FullScreen() const;
   // The window icon: a 32-bit RGBA picture, w x h pixels, row by row (each word holds the
@@ -184,7 +186,8 @@ class TApplication : public TObject {
   // after destroying the forms (their destroy events run, newest first).
   // A fresh press of F11, or of Enter with Alt held, in the main form's window toggles its
   // fullscreen state; a held key's auto-repeat does not toggle again. The key reaches the
-  // form's key event and key state as any other key does.
+  // form's key event and key state as any other key does. (In a browser, which keeps F11
+  // for itself, Alt+Enter alone.)
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
