@@ -85,13 +85,24 @@ void TForm::SetFormStyle(TFormStyle s) {
 // changes nothing about who sees a key.
 void TForm::SetKeyPreview(bool /*on*/) {}
 
-// Done by hand rather than with SDL's fullscreen-desktop mode: that one asks the window
-// manager, and without one (Xvfb, a bare X server) the window stays as it was while SDL
-// reports it fullscreen. A frameless window of the display's size works everywhere.
+namespace {
+// Where windows place themselves (X11, and SDL's window-less drivers), fullscreen is done
+// by hand: a frameless window of the display's size at the display's corner. SDL's own
+// fullscreen-desktop mode asks the window manager there, and without one (Xvfb, a bare X
+// server) the window stays as it was while SDL reports it fullscreen. Where a window
+// cannot place itself (Wayland), SDL's mode is the only way and asks the compositor.
+bool PlacesItsOwnWindows() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver == nullptr || std::strcmp(driver, "wayland") != 0;
+}
+}  // namespace
+
 void TForm::SetFullScreen(bool on) {
   Impl& im = *impl_;
   if (!im.window || on == im.fullScreen) return;
-  if (on) {
+  if (!PlacesItsOwnWindows()) {
+    if (SDL_SetWindowFullscreen(im.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
+  } else if (on) {
     const int display = SDL_GetWindowDisplayIndex(im.window);
     SDL_Rect bounds{};
     if (display < 0 || SDL_GetDisplayBounds(display, &bounds) != 0) return;
@@ -103,14 +114,13 @@ void TForm::SetFullScreen(bool on) {
     SDL_SetWindowPosition(im.window, bounds.x, bounds.y);
     SDL_SetWindowSize(im.window, bounds.w, bounds.h);
     SDL_RaiseWindow(im.window);
-    SDL_ShowCursor(SDL_DISABLE);
   } else {
     SDL_SetWindowBordered(im.window, SDL_TRUE);
     SDL_SetWindowSize(im.window, im.windowed.w, im.windowed.h);
     SDL_SetWindowPosition(im.window, im.windowed.x, im.windowed.y);
     if (im.maximisedBefore) SDL_MaximizeWindow(im.window);
-    SDL_ShowCursor(SDL_ENABLE);
   }
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
   im.fullScreen = on;
   im.RefreshSize();
 }
