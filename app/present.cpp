@@ -1,7 +1,6 @@
 // Scaling the finished frame into the window with black bars.
-#include <cmath>
-
 #include "app/Unit1.h"
+#include "app/frame_rect.h"
 #include "platform/windc.h"
 
 void TForm1::PresentFrame() {
@@ -16,16 +15,7 @@ void TForm1::PresentFrame() {
   // A size whose storage cannot be had draws nothing, until the size changes again.
   if (fresh && !SizeBitmapForWindow(*FScreenBuffer, Handle(), cw, ch)) return;
 
-  const double sx = static_cast<double>(cw) / VirtualWidth;
-  const double sy = static_cast<double>(ch) / VirtualHeight;
-  const double scale = sy <= sx ? sy : sx;
-  const double dw = VirtualWidth * scale;
-  const double dh = VirtualHeight * scale;
-  const double ox = (cw - dw) / 2;
-  const double oy = (ch - dh) / 2;
-  const TRect dest{static_cast<int>(std::nearbyint(ox)), static_cast<int>(std::nearbyint(oy)),
-                   static_cast<int>(std::nearbyint(ox + dw)),
-                   static_cast<int>(std::nearbyint(oy + dh))};
+  const TRect dest = FramePlace(cw, ch).Rect;
   // Black everywhere the frame does not cover. Nothing but this draws outside the
   // destination, so the bars stay black until the picture starts from nothing again.
   TCanvas& canvas = FScreenBuffer->Canvas();

@@ -88,6 +88,16 @@ e2e_start_game() {
   e2e_start_until e2e_await_main_window "$@" || e2e_fail "the main window did not appear"
 }
 
+# The usual start of a test: a 2560 x 1600 screen, the program up past its splash, its
+# main window focused; sets win (and E2E_WIN) and WX WY WW WH.
+e2e_open_main_window() {
+  e2e_start_xvfb 2560 1600
+  e2e_start_game "$@"
+  win=$E2E_WIN
+  e2e_focus "$win"
+  e2e_geometry "$win"
+}
+
 # Starts the program without waiting for any window (for splash tests).
 e2e_launch() {
   env "$@" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &

@@ -2,11 +2,7 @@
 # The texts a player reads: the title and help line, then the lives and sweepcharges.
 . "$(dirname "$0")/lib.sh"
 
-e2e_start_xvfb 2560 1600
-e2e_start_game
-win=$E2E_WIN
-e2e_focus "$win"
-e2e_geometry "$win"
+e2e_open_main_window
 sleep 2  # past the intro
 shot=$E2E_OUT/title.png
 e2e_shot "$shot"

@@ -2,11 +2,7 @@
 # The main window as a new player meets it: title screen, a new game, resizing, Esc.
 . "$(dirname "$0")/lib.sh"
 
-e2e_start_xvfb 2560 1600
-e2e_start_game
-win=$E2E_WIN
-e2e_focus "$win"
-e2e_geometry "$win"
+e2e_open_main_window
 e2e_log "window $win at $WX,$WY size ${WW}x$WH"
 [ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "client is ${WW}x$WH, want 1024x768"
 [ "$WX" -eq 768 ] && [ "$WY" -eq 416 ] || e2e_fail "window at $WX,$WY, not centred (768,416)"

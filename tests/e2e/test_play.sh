@@ -3,11 +3,7 @@
 # keep presenting new frames and exit cleanly on Esc.
 . "$(dirname "$0")/lib.sh"
 
-e2e_start_xvfb 2560 1600
-e2e_start_game
-win=$E2E_WIN
-e2e_focus "$win"
-e2e_geometry "$win"
+e2e_open_main_window
 e2e_key Return
 sleep 0.3
 e2e_keydown space
