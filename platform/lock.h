@@ -1,10 +1,11 @@
 #pragma once
 // The critical section: a lock that the game and audio threads share.
 #include <memory>
-#include <mutex>
 
 struct TRTLCriticalSection {
-  std::unique_ptr<std::mutex> Mutex;  // null until initialised, and after deletion
+  // The backend's lock object: null until initialised, and after deletion.
+  struct TLock;
+  std::unique_ptr<TLock, void (*)(TLock*)> Lock{nullptr, nullptr};
 };
 
 // Makes the section usable; must come before the first enter.

@@ -99,11 +99,17 @@ std::string UpperCase(std::string_view s) {
 }
 
 std::string ExtractFilePath(std::string_view path) {
+#ifdef _WIN32
+  const auto slash = path.find_last_of("\\/:");  // a drive's "C:" ends a directory too
+#else
   const auto slash = path.find_last_of('/');
+#endif
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash + 1));
 }
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
+  // The text is UTF-8 on every system (on Windows a plain string would be read in the
+  // local code page).
+  return std::filesystem::is_regular_file(std::u8string(path.begin(), path.end()), ec);
 }

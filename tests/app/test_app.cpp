@@ -151,7 +151,7 @@ TEST_F(WindowLife, CreateReadiesTheTitleScreenAndDestroyTearsDownInOrder) {
   EXPECT_EQ(FGameTime, 0);
   EXPECT_NE(FWaveOut, 0u);
   EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 1);
-  EXPECT_TRUE(FAudioLock.Mutex);
+  EXPECT_TRUE(FAudioLock.Lock);
 
   FormDestroy(nullptr);
   EXPECT_FALSE(static_cast<bool>(Application.OnIdle)) << "no further frames";
@@ -159,7 +159,7 @@ TEST_F(WindowLife, CreateReadiesTheTitleScreenAndDestroyTearsDownInOrder) {
   EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0) << "audio stopped and closed";
   EXPECT_FALSE(FScreenBuffer);
   EXPECT_FALSE(FBackBuffer);
-  EXPECT_FALSE(FAudioLock.Mutex);
+  EXPECT_FALSE(FAudioLock.Lock);
   // Late paint and resize events find nothing to draw and do not fail.
   FormPaint(nullptr);
   FormResize(nullptr);

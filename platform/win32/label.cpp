@@ -1,0 +1,91 @@
+// The text label: GDI renders the text (its font mapper chooses the face), and the
+// coverage is blended in the label's colour.
+#include <algorithm>
+
+#include "platform/common/picture_scale.h"
+#include "platform/images.h"
+#include "platform/win32/win_api.h"
+
+using platcommon::Blend;
+
+struct TLabel::Impl {
+  // The rendered text, premultiplied ARGB, and what it was rendered from.
+  std::vector<std::uint32_t> text;
+  int textW = 0, textH = 0;
+  std::string caption, faceName, chosenFace;
+  int size = 0;
+  TFontStyles style = 0;
+  TColor color = 0;
+  bool valid = false;
+
+  void Render(const std::string& c, const TFont& f) {
+    if (valid && c == caption && f.Name == faceName && f.Size == size && f.Style == style &&
+        f.Color == color)
+      return;
+    valid = true;
+    caption = c;
+    faceName = f.Name;
+    size = f.Size;
+    style = f.Style;
+    color = f.Color;
+    text.clear();
+    textW = textH = 0;
+    std::vector<std::uint8_t> mask;
+    int w = 0, h = 0;
+    const bool rendered = w32::RenderText(c.empty() ? std::string_view(" ") : std::string_view(c),
+                                          f.Name, f.Size, (f.Style & fsBold) != 0,
+                                          (f.Style & fsItalic) != 0, w, h, mask, chosenFace);
+    if (!rendered || c.empty()) return;
+    const std::uint32_t r = f.Color & 0xFF, g = (f.Color >> 8) & 0xFF, b = (f.Color >> 16) & 0xFF;
+    text.resize(mask.size());
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+      const std::uint32_t a = mask[i];
+      text[i] = (a << 24) | ((r * a + 127) / 255 << 16) | ((g * a + 127) / 255 << 8) | ((b * a + 127) / 255);
+    }
+    textW = w;
+    textH = h;
+  }
+};
+
+TLabel::TLabel(TForm* parent) : TControl(parent), impl_(std::make_unique<Impl>()) {}
+
+TLabel::~TLabel() = default;
+
+int TLabel::TextWidth() {
+  impl_->Render(Caption, Font);
+  return impl_->textW;
+}
+
+int TLabel::TextHeight() {
+  impl_->Render(Caption, Font);
+  return impl_->textH;
+}
+
+// GDI names faces, not files: the face the font mapper chose stands for the file.
+std::string TLabel::FontFile() {
+  impl_->Render(Caption, Font);
+  return impl_->chosenFace;
+}
+
+void TLabel::Paint(TBitmap& surface) {
+  impl_->Render(Caption, Font);
+  if (AutoSize) {
+    BoundsRect.Right = BoundsRect.Left + impl_->textW;
+    BoundsRect.Bottom = BoundsRect.Top + impl_->textH;
+  }
+  const TRect box = BoundsRect;
+  if (!Transparent) {
+    const TColor saved = surface.Canvas().Brush.Color;
+    surface.Canvas().Brush.Color = Color;
+    surface.Canvas().FillRect(box);
+    surface.Canvas().Brush.Color = saved;
+  }
+  if (impl_->text.empty()) return;
+  int x = box.Left;
+  if (Alignment == TAlignment::taCenter) {
+    x = box.Left + (box.Width() - impl_->textW) / 2;
+  } else if (Alignment == TAlignment::taRightJustify) {
+    x = box.Right - impl_->textW;
+  }
+  Blend(surface, impl_->text.data(), impl_->textW, impl_->textH, x, box.Top, box);
+}

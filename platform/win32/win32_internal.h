@@ -1,0 +1,39 @@
+#pragma once
+// Glue shared by the Win32 backend files that implement the platform headers (never by
+// the win_*.cpp files, which see <windows.h> instead).
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/forms.h"
+#include "platform/graphics.h"
+#include "platform/win32/win_api.h"
+
+// The Win32 side of a form: its window, and the window's events turned into the form's.
+struct TForm::Impl final : w32::WindowEvents {
+  explicit Impl(TForm& f) : form(f) {}
+
+  TForm& form;
+  std::uintptr_t window = 0;  // the HWND's value
+  TColor color = 0xF0F0F0;    // the desktop's face colour until a form sets its own
+  bool doubleBuffered = false;
+  TPosition position = TPosition::poDesigned;
+  bool shownOnce = false;
+  bool keyPreview = false;
+  bool inModal = false;
+  // What the form's erase handler answered at the last WM_ERASEBKGND.
+  bool erasedByForm = false;
+  std::string caption;
+  // Erase and control painting go here before reaching the window; made on first need.
+  std::unique_ptr<TBitmap> surface;
+
+  // Background (unless erased), controls, the copy to the window, then the paint event.
+  void Compose(bool erased);
+
+  bool EraseBackground() override;
+  void Paint() override;
+  void Resized(int w, int h) override;
+  void CloseRequested() override;
+  void KeyDown(std::uint16_t vk, std::uint32_t shift) override;
+  void Click(int x, int y) override;
+};
