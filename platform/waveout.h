@@ -68,8 +68,9 @@ MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh);
 MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh);
 
 // Stops playback and hands every queued buffer back, in queue order, each through the
-// callback with MM_WOM_DONE, on the calling thread, before it returns. A buffer that the
-// device thread has already finished may still be in its own MM_WOM_DONE callback.
+// callback with MM_WOM_DONE, before it returns (on the calling thread, or on the device's
+// thread while the caller waits). A buffer that the device thread had already finished
+// may still be in its own MM_WOM_DONE callback.
 MMRESULT waveOutReset(HWAVEOUT hwo);
 
 // Undoes waveOutPrepareHeader; fails with WAVERR_STILLPLAYING while the header is queued.

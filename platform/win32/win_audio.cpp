@@ -8,8 +8,9 @@
 // then refill and write the buffer again from there.
 //
 // Reset waits until every buffer written before it has been delivered, and close refuses
-// while any is out, then ends the delivery thread: once close has returned no client call
-// runs or follows, whichever thread winmm used for the hand-backs.
+// while any is queued, then ends the delivery thread, waiting for a callback in progress:
+// once close has returned no client call runs or follows, whichever thread winmm used
+// for the hand-backs.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -40,7 +41,8 @@ struct Device {
   WAVEHDR* ring[RingSize] = {};
   unsigned head = 0, count = 0;
   std::int64_t written = 0;    // successful writes
-  std::int64_t delivered = 0;  // done notifications the client has returned from
+  std::int64_t handed = 0;     // done notifications given to the client
+  std::int64_t delivered = 0;  // ... and the client has returned from
   bool stopping = false;
 
   HANDLE wake = nullptr;       // auto-reset: the ring has headers, or stopping
@@ -91,10 +93,11 @@ void CALLBACK WinmmCallback(HWAVEOUT, UINT msg, DWORD_PTR instance, DWORD_PTR pa
       ++d->count;
     }
     SetEvent(d->wake);
-  } else if (msg == WOM_OPEN || msg == WOM_CLOSE) {
-    // Announcements only; the client's callback does nothing with them that winmm forbids.
+  } else if (msg == WOM_OPEN) {
+    // An announcement only; the client's callback does nothing with it that winmm forbids.
     d->callback(d->Handle(), msg, d->instance, 0, 0);
   }
+  // WOM_CLOSE is passed on by WaveClose itself, once the last delivery has finished.
 }
 
 DWORD WINAPI DeliveryThread(LPVOID param) {
@@ -112,6 +115,7 @@ DWORD WINAPI DeliveryThread(LPVOID param) {
         h = d->ring[d->head];
         d->head = (d->head + 1) % RingSize;
         --d->count;
+        ++d->handed;
       }
       d->callback(d->Handle(), WOM_DONE, d->instance, reinterpret_cast<std::uintptr_t>(h), 0);
       {
@@ -222,7 +226,9 @@ std::uint32_t WaveClose(std::uintptr_t device) {
     d = Find(device);
     if (!d) return MMSYSERR_INVALHANDLE;
     Locked l(d->lock);
-    if (d->written > d->delivered || d->count > 0) return WAVERR_STILLPLAYING;
+    // Queued at winmm or waiting on the ring. A buffer in the client's hands is done:
+    // closing waits for that callback below instead.
+    if (d->written > d->handed) return WAVERR_STILLPLAYING;
   }
   const MMRESULT r = waveOutClose(d->wave);
   if (r != MMSYSERR_NOERROR) return r;
@@ -232,8 +238,13 @@ std::uint32_t WaveClose(std::uintptr_t device) {
   }
   SetEvent(d->wake);
   if (GetCurrentThreadId() != d->threadId) WaitForSingleObject(d->thread, INFINITE);
-  std::lock_guard<std::mutex> reg(g_registryLock);
-  std::erase_if(g_registry, [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
+  const WaveProc callback = d->callback;
+  const std::uintptr_t instance = d->instance;
+  {
+    std::lock_guard<std::mutex> reg(g_registryLock);
+    std::erase_if(g_registry, [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
+  }
+  callback(device, WOM_CLOSE, instance, 0, 0);
   return MMSYSERR_NOERROR;
 }
 
@@ -247,7 +258,8 @@ int WaveBuffersOut(std::uintptr_t device) {
   Device* d = Find(device);
   if (!d) return -1;
   Locked l(d->lock);
-  return static_cast<int>(d->written - d->delivered);
+  // A buffer in the client's hands (being refilled) is not queued.
+  return static_cast<int>(d->written - d->handed);
 }
 
 }  // namespace w32

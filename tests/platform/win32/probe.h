@@ -1,0 +1,30 @@
+#pragma once
+// What the Win32 backend tests ask Windows directly. The calls live in probe.cpp, the one
+// test file that sees <windows.h>: its declarations collide with the platform's own.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace probe {
+
+// Message numbers, as Windows defines them.
+constexpr std::uint32_t WmSize = 0x0005, WmPaint = 0x000F, WmClose = 0x0010,
+                        WmEraseBkgnd = 0x0014, WmKeyDown = 0x0100, WmLButtonDown = 0x0201;
+
+bool IsWindow(std::uintptr_t window);
+bool HasCaption(std::uintptr_t window);  // a caption bar and a sizing border
+bool IsTopmost(std::uintptr_t window);
+bool ClientRect(std::uintptr_t window, int& w, int& h);
+std::string WindowText(std::uintptr_t window);
+// SendMessage: the window procedure runs now, on this thread.
+std::intptr_t Send(std::uintptr_t window, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp);
+void Post(std::uintptr_t window, std::uint32_t msg, std::uintptr_t wp, std::intptr_t lp);
+// Marks the whole client area for painting (the erase included).
+void Invalidate(std::uintptr_t window);
+// The client area as the window's device context holds it, 0x00RRGGBB row by row.
+std::vector<std::uint32_t> ReadClient(std::uintptr_t window, int w, int h);
+// A key pressed or released as the keyboard would (SendInput).
+void InjectKey(int vk, bool down);
+std::uint32_t CurrentThreadId();
+
+}  // namespace probe

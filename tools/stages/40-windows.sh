@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Windows: the game and its unit tests cross-built with mingw-w64 and run through ctest
+# under wine (a private prefix in a temporary folder, one wine server for every run),
+# then the end-to-end tests of kalvern.exe under wine in Xvfb with real key presses.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+./tools/install-windows-deps.sh
+stage_start=$(date +%s)
+step() { echo "--- windows: $* ($(( $(date +%s) - stage_start )) s)"; }
+
+jobs=$(nproc)
+# wine serialises much of its work in one server: more processes than this only wait.
+tests_jobs=$(( jobs < 8 ? jobs : 8 ))
+build=$root/build-windows-tests
+toolchain=$root/cmake/toolchain-mingw64.cmake
+
+# GoogleTest for mingw, from Debian's sources, once per build folder.
+gtest=$build/googletest-install
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
+  cmake --build "$build/googletest" -j "$jobs" >/dev/null
+  cmake --install "$build/googletest" >/dev/null
+fi
+step "googletest built"
+
+# The tests make real windows, and listing them at build time already starts wine.
+mkdir -p "$build"
+rm -f "$build/display"
+Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$build/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do [ -s "$build/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -n 1 "$build/display")"
+
+# shellcheck source=tools/wine-env.sh
+source tools/wine-env.sh
+cleanup() {
+  wine_stop
+  kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "${KALVERN_WINE_DIR:-}"
+}
+trap cleanup EXIT
+wine_start
+# Without a window manager wine waits 2 s for one whenever a shown window is hidden; the
+# unit tests show and hide many, and look at no window frames, so their windows go
+# unmanaged. The game itself keeps managed windows, whose X window is the client area.
+"$WINE" reg add 'HKCU\Software\Wine\AppDefaults\kalvern_tests.exe\X11 Driver' \
+  /v Managed /d N /f >/dev/null 2>&1
+# wine's services start with the first program and keep its output open: start them
+# here, writing nowhere, so that ctest is not left waiting for their end.
+"$WINE" wineboot </dev/null >/dev/null 2>&1
+# An ALSA output for winmm: the null device plays (faster than real time) and keeps nothing.
+printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
+step "wine ready"
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+  -DKALVERN_BENCH=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+cmake --build "$build" -j "$jobs"
+step "built"
+(cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L unit)
+step "unit tests passed"
+(cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L e2e)
+step "end-to-end tests passed"
