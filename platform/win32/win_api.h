@@ -122,12 +122,10 @@ bool FindRcData(std::string_view name, const unsigned char*& data, std::size_t& 
 
 // ---- pictures and text --------------------------------------------------------------------
 
-// Decodes a PNG (from memory or from a file) into straight-alpha 0xAARRGGBB words through
-// the Windows Imaging Component. False, with pixels cleared, when it does not decode.
+// Decodes a PNG in memory into straight-alpha 0xAARRGGBB words through the Windows
+// Imaging Component. False, with pixels cleared, when it does not decode.
 bool DecodePng(const unsigned char* data, std::size_t size, int& w, int& h,
                std::vector<std::uint32_t>& pixels);
-bool DecodePngFile(const std::string& utf8Path, int& w, int& h,
-                   std::vector<std::uint32_t>& pixels);
 
 // Renders one line of text with GDI in the named face (the system's font mapper picks the
 // nearest installed face when it is missing), at the pixel height of the given points at

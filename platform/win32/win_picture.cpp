@@ -1,4 +1,5 @@
 // PNG decoding with the Windows Imaging Component, restricted to its PNG decoder.
+// Pictures arrive here already checked whole (png_decode.cpp).
 #include <windows.h>
 #include <wincodec.h>
 
@@ -70,17 +71,6 @@ bool DecodePng(const unsigned char* data, std::size_t size, int& w, int& h,
   Com<IWICStream> stream;
   if (FAILED(f->CreateStream(&stream)) ||
       FAILED(stream->InitializeFromMemory(const_cast<BYTE*>(data), static_cast<DWORD>(size))))
-    return false;
-  return DecodeFrom(stream.p, w, h, pixels);
-}
-
-bool DecodePngFile(const std::string& utf8Path, int& w, int& h, std::vector<std::uint32_t>& pixels) {
-  pixels.clear();
-  IWICImagingFactory* f = Factory();
-  if (!f) return false;
-  Com<IWICStream> stream;
-  if (FAILED(f->CreateStream(&stream)) ||
-      FAILED(stream->InitializeFromFilename(Widen(utf8Path).c_str(), GENERIC_READ)))
     return false;
   return DecodeFrom(stream.p, w, h, pixels);
 }

@@ -9,7 +9,7 @@ root=$PWD
 stage_start=$(date +%s)
 step() { echo "--- windows: $* ($(( $(date +%s) - stage_start )) s)"; }
 
-jobs=$(nproc)
+jobs=${KALVERN_JOBS:-$(nproc)}
 # wine serialises much of its work in one server: more processes than this only wait.
 tests_jobs=$(( jobs < 8 ? jobs : 8 ))
 build=$root/build-windows-tests
