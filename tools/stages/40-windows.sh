@@ -60,5 +60,7 @@ cmake --build "$build" -j "$jobs"
 step "built"
 (cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L unit)
 step "unit tests passed"
-(cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L e2e)
+# One at a time: the wine server keeps one keyboard state for all its programs, so a key
+# pressed in one test would be seen held in another.
+(cd "$build" && ctest --output-on-failure -j 1 -L e2e)
 step "end-to-end tests passed"

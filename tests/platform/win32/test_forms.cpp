@@ -252,7 +252,8 @@ TEST(Win32Keys, KeysFromTheInputQueueShowWhileHeld) {
   TForm form;
   form.Show();
   PumpFor(30);
-  for (const int vk : {VK_RIGHT, VK_SPACE, int{'Z'}}) {
+  // Keys the game never reads, so tests running beside this one see none of them held.
+  for (const int vk : {0x78 /* F9 */, 0x24 /* Home */, int{'Q'}}) {
     SCOPED_TRACE(vk);
     EXPECT_EQ(GetAsyncKeyState(vk), 0);
     probe::InjectKey(vk, true);

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# kalvern.exe's main window under wine as a new player meets it: the caption and client
+# size, the title screen where the tube's formulas put it, Enter and Right, a wide window
+# letterboxed, Esc.
+. "$(dirname "$0")/lib.sh"
+
+e2e_start_xvfb 2560 1600
+e2e_start_game
+win=$E2E_WIN
+e2e_focus "$win"
+e2e_geometry "$win"
+e2e_log "window $win at $WX,$WY size ${WW}x$WH"
+[ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "client is ${WW}x$WH, want 1024x768"
+# Centred as a whole window (its frame included), so the client sits a little low.
+[ "$WX" -eq 768 ] && [ "$WY" -ge 416 ] && [ "$WY" -le 440 ] || e2e_fail "window at $WX,$WY, not centred"
+
+# Title screen: the blue web of level 1 and a spike along the whole of every lane.
+sleep 2
+shot=$E2E_OUT/title.png
+e2e_shot "$shot"
+for lane in 0 4 8 12; do
+  read -r x y <<<"$(e2e_probe spike 1 "$lane")"
+  e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no spike in lane $lane at $x,$y"
+done
+for i in 0 2 6 10 14; do
+  read -r x y <<<"$(e2e_probe rim 1 "$i" 0)"
+  e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "rim point $i is not on the blue web"
+done
+
+# Enter starts a game: the spikes vanish, the ship's lane (8) is marked; Right moves it.
+e2e_key Return
+sleep 1.6
+shot=$E2E_OUT/play.png
+e2e_shot "$shot"
+read -r x y <<<"$(e2e_probe spike 1 4)"
+e2e_colour_near "$shot" "$x" "$y" 80 255 110 2 && e2e_fail "a spike is still drawn after Enter"
+read -r x y <<<"$(e2e_probe marked 1 8 0)"
+e2e_colour_near "$shot" "$x" "$y" 255 240 120 2 || e2e_fail "lane 8 is not marked"
+e2e_keydown Right
+sleep 0.05
+e2e_keyup Right
+sleep 0.5
+shot=$E2E_OUT/right.png
+e2e_shot "$shot"
+read -r x y <<<"$(e2e_probe marked 1 9 1)"
+e2e_colour_near "$shot" "$x" "$y" 255 240 120 2 || e2e_fail "Right did not mark lane 9"
+read -r x y <<<"$(e2e_probe marked 1 8 0)"
+e2e_colour_near "$shot" "$x" "$y" 255 240 120 2 && e2e_fail "lane 8 is still marked after Right"
+
+# A 2048 x 768 client: the frame keeps its size, 512 pixels in, black bars beside it.
+xdotool windowsize "$win" 2048 768
+sleep 0.8
+shot=$E2E_OUT/wide.png
+e2e_shot "$shot"
+e2e_geometry "$win"
+[ "$WW" -eq 2048 ] && [ "$WH" -eq 768 ] || e2e_fail "resized client is ${WW}x$WH"
+e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || e2e_fail "left bar is not black"
+e2e_pixel_near "$shot" $((WX + 1950)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
+read -r x y <<<"$(e2e_probe rim 1 4 0)"
+e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not centred in the wide window"
+
+# Esc ends the program with status 0 (wine waits 2 s for a window manager that Xvfb has
+# not, when it takes the window down).
+e2e_focus "$win"
+e2e_key Escape
+e2e_wait_exit 6 || e2e_fail "still running 6 s after Esc"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
+e2e_log "ok"
