@@ -17,9 +17,14 @@ bool TForm::Impl::EraseBackground() {
   return erasedByForm;
 }
 
-void TForm::Impl::Paint() { Compose(erasedByForm); }
+void TForm::Impl::Paint() {
+  exposed = true;
+  Compose(erasedByForm);
+}
 
-void TForm::Impl::Resized(int, int) {
+void TForm::Impl::Resized(int w, int h) {
+  // The memory no longer fits the window; its borrower is sized again on its next use.
+  if (dib != 0 && (w != dibW || h != dibH)) FreeWindowMemory();
   if (form.OnResize) form.OnResize(&form);
 }
 
@@ -78,7 +83,10 @@ TForm::TForm() : impl_(std::make_unique<Impl>(*this)) {
   impl_->window = w32::MakeWindow(impl_.get());
 }
 
-TForm::~TForm() { w32::DestroyWindow(impl_->window); }
+TForm::~TForm() {
+  impl_->FreeWindowMemory();
+  w32::DestroyWindow(impl_->window);
+}
 
 HWND TForm::Handle() const { return impl_->window; }
 

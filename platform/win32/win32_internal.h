@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/common/pacing.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/win32/win_api.h"
@@ -26,6 +27,33 @@ struct TForm::Impl final : w32::WindowEvents {
   std::string caption;
   // Erase and control painting go here before reaching the window; made on first need.
   std::unique_ptr<TBitmap> surface;
+
+  // The window's memory: a DIB section of the client size that one bitmap at a time
+  // draws into (SizeBitmapForWindow) and BitBlt shows from.
+  struct DibLender final : TPixelLender {
+    TBitmap* borrower = nullptr;
+    void Returned(TBitmap& b) override {
+      if (borrower == &b) borrower = nullptr;
+    }
+  } lender;
+  std::uintptr_t dib = 0;
+  std::uint32_t* dibBits = nullptr;
+  int dibW = 0, dibH = 0;
+  // The window's content was lost (WM_PAINT): the next copy shows the whole client area.
+  bool exposed = false;
+  TPresentPacer pacer;
+
+  // Takes the memory back from its borrower, and frees it.
+  void FreeWindowMemory() {
+    if (TBitmap* b = lender.borrower) {
+      lender.borrower = nullptr;
+      b->Reclaim();
+    }
+    w32::FreeDib(dib);
+    dib = 0;
+    dibBits = nullptr;
+    dibW = dibH = 0;
+  }
 
   // Background (unless erased), controls, the copy to the window, then the paint event.
   void Compose(bool erased);

@@ -96,6 +96,21 @@ bool ReleaseWindowDC(std::uintptr_t window, std::uintptr_t dc);
 bool CopyPixels(std::uintptr_t dc, int x, int y, int w, int h, const std::uint32_t* pixels,
                 int srcW, int srcH, int sx, int sy);
 
+// A 32-bit top-down DIB section of w x h (0x00RRGGBB words, rows without padding): its
+// handle, and its pixels in bits; 0 when none could be made.
+std::uintptr_t MakeDib(int w, int h, std::uint32_t*& bits);
+void FreeDib(std::uintptr_t dib);
+// BitBlt of w x h pixels from (sx, sy) of the DIB section to (x, y) of the context.
+bool CopyDib(std::uintptr_t dc, int x, int y, int w, int h, std::uintptr_t dib, int sx, int sy);
+// The window a context from GetWindowDC draws on (0: none).
+std::uintptr_t WindowOfDC(std::uintptr_t dc);
+// The events a window of ours reports to (null for any other window).
+WindowEvents* EventsOf(std::uintptr_t window);
+// Refresh rate of the display the window is on, in Hz (0 when the system does not say).
+int DisplayHz(std::uintptr_t window);
+// The pixel the window shows at (x, y) of its client area, 0x00RRGGBB (0 outside it).
+std::uint32_t WindowPixel(std::uintptr_t window, int x, int y);
+
 // ---- keyboard -----------------------------------------------------------------------------
 
 // True while the key is down (the top bit of GetAsyncKeyState).

@@ -1,8 +1,10 @@
 // Windows, the message pump, thread timers, window output and the keyboard through
 // user32 and gdi32.
 #include <windows.h>
+#include <mmsystem.h>
 #include <objbase.h>
 
+#include <cwchar>
 #include <memory>
 
 #include "platform/win32/win_api.h"
@@ -102,6 +104,9 @@ bool StartUp(std::string& error) {
   if (started) return true;
   // The picture decoder is a COM object; this thread is the only one that uses it.
   CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Sleep(1) in the frame loop and the pacing's sleeps mean a millisecond, not the
+  // system's default tick of about 16 ms. Held for the life of the process.
+  timeBeginPeriod(1);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.style = CS_DBLCLKS;
@@ -335,6 +340,81 @@ bool CopyPixels(std::uintptr_t dc, int x, int y, int w, int h, const std::uint32
   const std::uint32_t* first = pixels + static_cast<std::size_t>(sy) * srcW;
   return StretchDIBits(reinterpret_cast<HDC>(dc), x, y, w, h, sx, 0, w, h, first, &bi,
                        DIB_RGB_COLORS, SRCCOPY) != 0;
+}
+
+std::uintptr_t MakeDib(int w, int h, std::uint32_t*& bits) {
+  bits = nullptr;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down: row 0 first, as the bitmaps keep theirs
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* p = nullptr;
+  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+  if (!dib || !p) {
+    if (dib) DeleteObject(dib);
+    return 0;
+  }
+  bits = static_cast<std::uint32_t*>(p);
+  return reinterpret_cast<std::uintptr_t>(dib);
+}
+
+void FreeDib(std::uintptr_t dib) {
+  if (dib != 0) DeleteObject(reinterpret_cast<HBITMAP>(dib));
+}
+
+bool CopyDib(std::uintptr_t dc, int x, int y, int w, int h, std::uintptr_t dib, int sx, int sy) {
+  if (dc == 0 || dib == 0) return false;
+  HDC mem = CreateCompatibleDC(reinterpret_cast<HDC>(dc));
+  if (!mem) return false;
+  HGDIOBJ old = SelectObject(mem, reinterpret_cast<HBITMAP>(dib));
+  // The drawing went into the section's memory behind GDI's back.
+  GdiFlush();
+  const BOOL ok = ::BitBlt(reinterpret_cast<HDC>(dc), x, y, w, h, mem, sx, sy, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  return ok != FALSE;
+}
+
+std::uintptr_t WindowOfDC(std::uintptr_t dc) {
+  return dc == 0 ? 0 : reinterpret_cast<std::uintptr_t>(WindowFromDC(reinterpret_cast<HDC>(dc)));
+}
+
+WindowEvents* EventsOf(std::uintptr_t window) {
+  HWND hwnd = H(window);
+  if (window == 0 || !IsWindow(hwnd)) return nullptr;
+  // Only windows of our class carry our state.
+  wchar_t name[64] = {};
+  if (!GetClassNameW(hwnd, name, 64) || wcscmp(name, ClassName) != 0) return nullptr;
+  WindowState* st = State(hwnd);
+  return st ? st->events : nullptr;
+}
+
+int DisplayHz(std::uintptr_t window) {
+  MONITORINFOEXW mi{};
+  mi.cbSize = sizeof mi;
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  if (!GetMonitorInfoW(MonitorFromWindow(H(window), MONITOR_DEFAULTTOPRIMARY), &mi) ||
+      !EnumDisplaySettingsW(mi.szDevice, ENUM_CURRENT_SETTINGS, &mode))
+    return 0;
+  // 0 and 1 mean the hardware's default rate.
+  return mode.dmDisplayFrequency > 1 ? static_cast<int>(mode.dmDisplayFrequency) : 0;
+}
+
+std::uint32_t WindowPixel(std::uintptr_t window, int x, int y) {
+  HWND hwnd = H(window);
+  RECT rc;
+  if (!IsWindow(hwnd) || !GetClientRect(hwnd, &rc) || x < 0 || y < 0 || x >= rc.right || y >= rc.bottom)
+    return 0;
+  HDC dc = ::GetDC(hwnd);
+  const COLORREF c = GetPixel(dc, x, y);
+  ::ReleaseDC(hwnd, dc);
+  if (c == CLR_INVALID) return 0;
+  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
+         GetBValue(c);
 }
 
 bool AsyncKeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
