@@ -16,7 +16,9 @@ constexpr int VK_DOWN = 0x28;
 
 // State of a key at the moment of the call: the most significant bit (0x8000) is set
 // while the key is down. Letters are resolved through the active keyboard layout, so 'Z'
-// is the key that types z, wherever it sits. Other bits are 0.
+// is the key that types z, wherever it sits; on a layout that cannot type the letter at
+// all (Cyrillic, Greek, Hebrew) it is the key at the letter's place on a US keyboard.
+// Other bits are 0.
 // A connected gamepad holds keys as well: d-pad or left stick past half its travel hold
 // Left or Right, A or the right trigger hold Up (fire), B, X or the left trigger hold Down
 // (sweepcharge), Start holds Enter. A pad pulled out holds nothing. Backends without pads

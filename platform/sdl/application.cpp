@@ -118,7 +118,7 @@ void Dispatch(const SDL_Event& ev) {
           main && main->Handle() == ev.key.windowID && IsFullScreenToggle(ev.key))
         main->SetFullScreen(!main->FullScreen());
       if (TForm* f = sdlplat::FormForWindow(ev.key.windowID); f && f->OnKeyDown) {
-        const int vk = sdlplat::VirtualKeyFromKeycode(ev.key.keysym.sym);
+        const int vk = sdlplat::VirtualKeyFromKeysym(ev.key.keysym);
         if (vk == 0) return;
         auto key = static_cast<std::uint16_t>(vk);
         f->OnKeyDown(f, key, ShiftFromMod(ev.key.keysym.mod));

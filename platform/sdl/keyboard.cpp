@@ -15,39 +15,61 @@ struct KeyOverride {
 };
 KeyOverride g_override;
 
-// The physical keys behind a virtual-key code: at most two (left and right shift, Return
-// and keypad Enter). Unused entries are SDL_SCANCODE_UNKNOWN.
+// The keys whose place does not depend on the layout, the one table both ways: the
+// physical keys (SDL scancodes) to look at for a virtual-key code, and the code a pressed
+// key reports. Each row is a run of consecutive codes on consecutive scancodes; a code
+// may have two rows (both Shifts, Return and keypad Enter).
+struct FixedKeys {
+  int vk;
+  SDL_Scancode first;
+  int count = 1;
+};
+constexpr FixedKeys FixedKeyTable[] = {
+    {0x08, SDL_SCANCODE_BACKSPACE},  {0x09, SDL_SCANCODE_TAB},
+    {VK_RETURN, SDL_SCANCODE_RETURN}, {VK_RETURN, SDL_SCANCODE_KP_ENTER},
+    {VK_SHIFT, SDL_SCANCODE_LSHIFT}, {VK_SHIFT, SDL_SCANCODE_RSHIFT},
+    {0x11, SDL_SCANCODE_LCTRL},      {0x11, SDL_SCANCODE_RCTRL},
+    {0x12, SDL_SCANCODE_LALT},       {0x12, SDL_SCANCODE_RALT},
+    {VK_ESCAPE, SDL_SCANCODE_ESCAPE}, {VK_SPACE, SDL_SCANCODE_SPACE},
+    {0x21, SDL_SCANCODE_PAGEUP},     {0x22, SDL_SCANCODE_PAGEDOWN},
+    {0x23, SDL_SCANCODE_END},        {0x24, SDL_SCANCODE_HOME},
+    {VK_LEFT, SDL_SCANCODE_LEFT},    {VK_UP, SDL_SCANCODE_UP},
+    {VK_RIGHT, SDL_SCANCODE_RIGHT},  {VK_DOWN, SDL_SCANCODE_DOWN},
+    {0x2D, SDL_SCANCODE_INSERT},     {0x2E, SDL_SCANCODE_DELETE},
+    {0x60, SDL_SCANCODE_KP_0},       {0x61, SDL_SCANCODE_KP_1, 9},  // keypad digits
+    {0x70, SDL_SCANCODE_F1, 12},
+};
+
+bool IsLetterKey(SDL_Keycode k) { return k >= SDLK_a && k <= SDLK_z; }
+
+// The key for letter i (0 for A): the one that types it on the active layout. A layout
+// without Latin letters (Cyrillic, Greek, Hebrew) has none, and the key at the letter's
+// place on a US keyboard stands in, so the same physical keys play; a key that types a
+// letter of its own keeps to that letter.
+SDL_Scancode LetterKey(int i) {
+  const SDL_Scancode typed = SDL_GetScancodeFromKey(SDLK_a + i);
+  if (typed != SDL_SCANCODE_UNKNOWN) return typed;
+  const auto place = static_cast<SDL_Scancode>(SDL_SCANCODE_A + i);
+  return IsLetterKey(SDL_GetKeyFromScancode(place)) ? SDL_SCANCODE_UNKNOWN : place;
+}
+
+// The physical keys behind a virtual-key code: at most two. Unused entries are
+// SDL_SCANCODE_UNKNOWN.
 struct ScancodePair {
   SDL_Scancode a = SDL_SCANCODE_UNKNOWN, b = SDL_SCANCODE_UNKNOWN;
 };
 
 ScancodePair ScancodesFor(int vk) {
-  // Letters and digits follow the layout: 'Z' is whichever key types z.
-  if (vk >= 'A' && vk <= 'Z') return {SDL_GetScancodeFromKey(SDLK_a + (vk - 'A'))};
+  if (vk >= 'A' && vk <= 'Z') return {LetterKey(vk - 'A')};
+  // The digit row types digits on every layout, as SDL keeps it.
   if (vk >= '0' && vk <= '9') return {SDL_GetScancodeFromKey(SDLK_0 + (vk - '0'))};
-  if (vk >= 0x70 && vk <= 0x7B)
-    return {static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (vk - 0x70))};
-  switch (vk) {
-    case 0x08: return {SDL_SCANCODE_BACKSPACE};
-    case 0x09: return {SDL_SCANCODE_TAB};
-    case VK_RETURN: return {SDL_SCANCODE_RETURN, SDL_SCANCODE_KP_ENTER};
-    case VK_SHIFT: return {SDL_SCANCODE_LSHIFT, SDL_SCANCODE_RSHIFT};
-    case 0x11: return {SDL_SCANCODE_LCTRL, SDL_SCANCODE_RCTRL};
-    case 0x12: return {SDL_SCANCODE_LALT, SDL_SCANCODE_RALT};
-    case VK_ESCAPE: return {SDL_SCANCODE_ESCAPE};
-    case VK_SPACE: return {SDL_SCANCODE_SPACE};
-    case 0x21: return {SDL_SCANCODE_PAGEUP};
-    case 0x22: return {SDL_SCANCODE_PAGEDOWN};
-    case 0x23: return {SDL_SCANCODE_END};
-    case 0x24: return {SDL_SCANCODE_HOME};
-    case VK_LEFT: return {SDL_SCANCODE_LEFT};
-    case VK_UP: return {SDL_SCANCODE_UP};
-    case VK_RIGHT: return {SDL_SCANCODE_RIGHT};
-    case VK_DOWN: return {SDL_SCANCODE_DOWN};
-    case 0x2D: return {SDL_SCANCODE_INSERT};
-    case 0x2E: return {SDL_SCANCODE_DELETE};
-    default: return {};
+  ScancodePair found;
+  for (const FixedKeys& k : FixedKeyTable) {
+    if (vk < k.vk || vk >= k.vk + k.count) continue;
+    const auto sc = static_cast<SDL_Scancode>(k.first + (vk - k.vk));
+    (found.a == SDL_SCANCODE_UNKNOWN ? found.a : found.b) = sc;
   }
+  return found;
 }
 
 bool ScancodeDown(const Uint8* state, int count, SDL_Scancode sc) {
@@ -76,37 +98,18 @@ HWND GetFocus() {
   return sdlplat::HandleFromWindow(SDL_GetKeyboardFocus());
 }
 
-int sdlplat::VirtualKeyFromKeycode(SDL_Keycode key) {
-  if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-  if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-  if (key >= SDLK_F1 && key <= SDLK_F12) return 0x70 + (key - SDLK_F1);
-  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return 0x61 + (key - SDLK_KP_1);
-  switch (key) {
-    case SDLK_BACKSPACE: return 0x08;
-    case SDLK_TAB: return 0x09;
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_LSHIFT:
-    case SDLK_RSHIFT: return VK_SHIFT;
-    case SDLK_LCTRL:
-    case SDLK_RCTRL: return 0x11;
-    case SDLK_LALT:
-    case SDLK_RALT: return 0x12;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_PAGEUP: return 0x21;
-    case SDLK_PAGEDOWN: return 0x22;
-    case SDLK_END: return 0x23;
-    case SDLK_HOME: return 0x24;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_UP: return VK_UP;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_INSERT: return 0x2D;
-    case SDLK_DELETE: return 0x2E;
-    case SDLK_KP_0: return 0x60;
-    default: return 0;
+int sdlplat::VirtualKeyFromKeysym(const SDL_Keysym& key) {
+  if (IsLetterKey(key.sym)) return 'A' + (key.sym - SDLK_a);
+  if (key.sym >= SDLK_0 && key.sym <= SDLK_9) return '0' + (key.sym - SDLK_0);
+  // A letter key of a layout without Latin letters reports the letter it stands in for.
+  if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
+    const int i = key.scancode - SDL_SCANCODE_A;
+    return LetterKey(i) == key.scancode ? 'A' + i : 0;
   }
+  for (const FixedKeys& k : FixedKeyTable) {
+    if (key.scancode >= k.first && key.scancode < k.first + k.count) return k.vk + (key.scancode - k.first);
+  }
+  return 0;
 }
 
 namespace platform_testing {

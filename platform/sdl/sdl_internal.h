@@ -23,9 +23,10 @@ inline SDL_Window* WindowFromHandle(HWND h) {
 
 inline HWND HandleFromWindow(SDL_Window* w) { return w ? SDL_GetWindowID(w) : 0; }
 
-// The virtual-key code for a pressed key (letters and digits by the active layout), or 0
-// for keys that have none.
-int VirtualKeyFromKeycode(SDL_Keycode key);
+// The virtual-key code for a pressed key (letters and digits by the active layout, the
+// letter keys of a layout without Latin letters by their place), or 0 for keys that have
+// none. GetAsyncKeyState reads the same keys for the same codes.
+int VirtualKeyFromKeysym(const SDL_Keysym& key);
 
 // Game controllers: InitGamepads starts SDL's controller service (pads already plugged
 // in then arrive as device-added events); HandleGamepadEvent opens a pad when it is

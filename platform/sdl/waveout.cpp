@@ -176,8 +176,16 @@ void QuietSoundLibrary() {
 #endif
 }
 
-// Devices whose release is still running on a thread of its own.
+// Devices whose release is still running on a thread of its own, and a signal for each
+// one that ends.
 std::atomic<int> Releasing{0};
+std::mutex ReleaseLock;
+std::condition_variable ReleaseEnded;
+
+// How long an open waits for releases still running. One that merely ran late (a busy
+// machine) ends within this, and SDL is then never opening and closing devices on two
+// threads at once; one that is stuck for good is not waited for any longer.
+constexpr auto OpenWaitBound = std::chrono::seconds(2);
 
 // Each open device holds one reference on SDL's audio subsystem. A release may give its
 // reference back on its own thread, so taking and giving back are kept apart by this.
@@ -227,18 +235,22 @@ void Release(std::unique_ptr<Device> d) {
       progress->Finished = true;
     }
     progress->Changed.notify_all();
+    {
+      std::lock_guard<std::mutex> lock(ReleaseLock);
+      --Releasing;
+    }
+    ReleaseEnded.notify_all();
   };
-  ++Releasing;
+  {
+    std::lock_guard<std::mutex> lock(ReleaseLock);
+    ++Releasing;
+  }
   Device* raw = d.release();  // the thread's, once it is running
   try {
-    std::thread([work, raw] {
-      work(std::unique_ptr<Device>(raw));
-      --Releasing;
-    }).detach();
+    std::thread([work, raw] { work(std::unique_ptr<Device>(raw)); }).detach();
   } catch (const std::system_error&) {
     // No thread to be had: close here, unbounded, rather than not at all.
     work(std::unique_ptr<Device>(raw));
-    --Releasing;
   }
   std::unique_lock<std::mutex> lock(progress->Lock);
   if (!progress->Changed.wait_for(lock, ReleaseBound, [&] { return progress->Finished; }))
@@ -266,6 +278,10 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX
   // Each open holds one reference on SDL's audio subsystem, so that the driver is chosen
   // afresh once every device has been closed.
   QuietSoundLibrary();
+  {
+    std::unique_lock<std::mutex> lock(ReleaseLock);
+    ReleaseEnded.wait_for(lock, OpenWaitBound, [] { return Releasing.load() == 0; });
+  }
   std::unique_lock<std::mutex> sub(SubsystemLock);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MMSYSERR_NODRIVER;
 

@@ -30,12 +30,14 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # Starts Xvfb on a display it picks itself (so tests running side by side never share
-# one), larger than any window the tests make; exports DISPLAY.
+# one), larger than any window the tests make; exports DISPLAY. With E2E_XVFB_NORESET set
+# the server keeps its state (a keyboard layout, say) when its last client leaves.
 e2e_start_xvfb() {
   local w=${1:-2560} h=${2:-1600} attempt i n
   for attempt in 1 2 3; do
     rm -f "$E2E_OUT/display"
-    Xvfb -displayfd 3 -screen 0 "${w}x${h}x24" -nolisten tcp 3>"$E2E_OUT/display" \
+    Xvfb -displayfd 3 ${E2E_XVFB_NORESET:+-noreset} -screen 0 "${w}x${h}x24" -nolisten tcp \
+      3>"$E2E_OUT/display" \
       >"$E2E_OUT/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     for i in $(seq 1 100); do

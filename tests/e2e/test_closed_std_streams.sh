@@ -26,9 +26,14 @@ for CLOSED in 0 1 2; do
   target=$(readlink "/proc/$E2E_GAME_PID/fd/$CLOSED" || echo "closed")
   e2e_log "descriptor $CLOSED closed at start: now $target"
   [ "$target" = /dev/null ] || e2e_fail "descriptor $CLOSED is $target, not /dev/null"
-  e2e_focus "$E2E_WIN"
-  e2e_key Escape
-  e2e_wait_exit 5 || e2e_fail "still running 5 s after Esc (descriptor $CLOSED closed)"
+  # Esc again while it runs: on a busy machine a first press may reach a window that has
+  # not got the focus yet.
+  for attempt in 1 2 3; do
+    e2e_focus "$E2E_WIN"
+    e2e_key Escape
+    if e2e_wait_exit 5; then break; fi
+    [ "$attempt" -lt 3 ] || e2e_fail "still running after three presses of Esc (descriptor $CLOSED closed)"
+  done
   [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC (descriptor $CLOSED closed)"
 done
 e2e_log "ok"

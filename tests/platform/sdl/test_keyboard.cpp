@@ -54,6 +54,8 @@ TEST_F(Keys, KeyEventsArriveAsVirtualKeyCodes) {
       {"right", SDLK_RIGHT, KMOD_NONE, VK_RIGHT, 0},
       {"down", SDLK_DOWN, KMOD_NONE, VK_DOWN, 0},
       {"right shift", SDLK_RSHIFT, KMOD_RSHIFT, VK_SHIFT, ssShift},
+      {"F11", SDLK_F11, KMOD_NONE, 0x7A, 0},
+      {"keypad 5", SDLK_KP_5, KMOD_NONE, 0x65, 0},
       {"caps lock has no code", SDLK_CAPSLOCK, KMOD_NONE, 0, 0},
   };
   TForm form;
