@@ -176,20 +176,28 @@ void QuietSoundLibrary() {
 #endif
 }
 
-// Devices whose release is still running on a thread of its own, and a signal for each
-// one that ends.
+// Devices whose release is still running on a thread of its own.
 std::atomic<int> Releasing{0};
-std::mutex ReleaseLock;
-std::condition_variable ReleaseEnded;
+
+// What release threads share with the rest of this file: a signal for each release that
+// ends, and the lock that keeps taking and giving back references on SDL's audio
+// subsystem apart (each open device holds one, and a release gives its own back on its
+// thread). Never destroyed, as a release thread may still be finishing when the process
+// ends.
+struct SharedWithReleases {
+  std::mutex Lock;  // guards changes of Releasing
+  std::condition_variable Ended;
+  std::mutex Subsystem;
+};
+SharedWithReleases& Shared() {
+  static SharedWithReleases* const shared = new SharedWithReleases;
+  return *shared;
+}
 
 // How long an open waits for releases still running. One that merely ran late (a busy
 // machine) ends within this, and SDL is then never opening and closing devices on two
 // threads at once; one that is stuck for good is not waited for any longer.
 constexpr auto OpenWaitBound = std::chrono::seconds(2);
-
-// Each open device holds one reference on SDL's audio subsystem. A release may give its
-// reference back on its own thread, so taking and giving back are kept apart by this.
-std::mutex SubsystemLock;
 
 // The process's ending would still wait on a device that has not been let go of: the
 // exit flushes every open stream, the driver's own output among them, and that write
@@ -227,7 +235,7 @@ void Release(std::unique_ptr<Device> d) {
     dev->Id = 0;
     dev.reset();
     {
-      std::lock_guard<std::mutex> sub(SubsystemLock);
+      std::lock_guard<std::mutex> sub(Shared().Subsystem);
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     {
@@ -235,14 +243,12 @@ void Release(std::unique_ptr<Device> d) {
       progress->Finished = true;
     }
     progress->Changed.notify_all();
-    {
-      std::lock_guard<std::mutex> lock(ReleaseLock);
-      --Releasing;
-    }
-    ReleaseEnded.notify_all();
+    std::lock_guard<std::mutex> lock(Shared().Lock);
+    --Releasing;
+    Shared().Ended.notify_all();
   };
   {
-    std::lock_guard<std::mutex> lock(ReleaseLock);
+    std::lock_guard<std::mutex> lock(Shared().Lock);
     ++Releasing;
   }
   Device* raw = d.release();  // the thread's, once it is running
@@ -279,10 +285,10 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX
   // afresh once every device has been closed.
   QuietSoundLibrary();
   {
-    std::unique_lock<std::mutex> lock(ReleaseLock);
-    ReleaseEnded.wait_for(lock, OpenWaitBound, [] { return Releasing.load() == 0; });
+    std::unique_lock<std::mutex> lock(Shared().Lock);
+    Shared().Ended.wait_for(lock, OpenWaitBound, [] { return Releasing.load() == 0; });
   }
-  std::unique_lock<std::mutex> sub(SubsystemLock);
+  std::unique_lock<std::mutex> sub(Shared().Subsystem);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return MMSYSERR_NODRIVER;
 
   auto dev = std::make_unique<Device>();
