@@ -10,14 +10,14 @@ namespace {
 // Box-filter weights from n source samples to m destination samples: destination d
 // covers source [d * n / m, (d + 1) * n / m) and averages what it covers. Shrinking
 // thus keeps thin lines as dimmer lines instead of dropping them.
-struct TTaps {
+struct Taps {
   std::vector<int> First, Count;
   std::vector<float> Weight;  // Count[d] weights per d, one after another
   std::vector<int> Offset;
 };
 
-TTaps BoxTaps(int n, int m) {
-  TTaps t;
+Taps BoxTaps(int n, int m) {
+  Taps t;
   t.First.resize(m);
   t.Count.resize(m);
   t.Offset.resize(m);
@@ -58,7 +58,7 @@ void Resample(const TPngImage& src, int w, int h, std::vector<std::uint32_t>& ou
     }
     return;
   }
-  const TTaps tx = BoxTaps(sw, w), ty = BoxTaps(sh, h);
+  const Taps tx = BoxTaps(sw, w), ty = BoxTaps(sh, h);
   // Horizontal pass into floats (channels a, r, g, b), then vertical.
   std::vector<float> mid(static_cast<std::size_t>(w) * sh * 4);
   for (int y = 0; y < sh; ++y) {

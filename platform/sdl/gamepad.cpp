@@ -10,15 +10,15 @@
 namespace {
 
 // More pads than anyone holds at once; a pad plugged in beyond this is not heard.
-constexpr int kMaxPads = 8;
-std::array<SDL_GameController*, kMaxPads> g_pads{};
+constexpr int MaxPads = 8;
+std::array<SDL_GameController*, MaxPads> g_pads{};
 
 // A stick or trigger counts as held past half its travel (SDL's full travel is 32767).
-constexpr Sint16 kHalfTravel = 16384;
+constexpr Sint16 HalfTravel = 16384;
 
 bool PastHalf(SDL_GameController* pad, SDL_GameControllerAxis axis, int sign) {
   const int v = SDL_GameControllerGetAxis(pad, axis);
-  return sign > 0 ? v > kHalfTravel : v < -kHalfTravel;
+  return sign > 0 ? v > HalfTravel : v < -HalfTravel;
 }
 
 bool Pressed(SDL_GameController* pad, SDL_GameControllerButton b) {

@@ -30,7 +30,7 @@ struct PatternDestroy {
 };
 using PatternPtr = std::unique_ptr<FcPattern, PatternDestroy>;
 
-struct TFace {
+struct Face {
   std::string File;
   int Index = 0;
   bool Bold = false, Italic = false;  // what the face itself has
@@ -38,11 +38,11 @@ struct TFace {
 
 // The installed face nearest to the family and style, as the system's font configuration
 // ranks them; remembered per request, since a lookup costs milliseconds.
-const TFace& ResolveFace(const std::string& family, bool bold, bool italic) {
-  static std::map<std::tuple<std::string, bool, bool>, TFace> cache;
+const Face& ResolveFace(const std::string& family, bool bold, bool italic) {
+  static std::map<std::tuple<std::string, bool, bool>, Face> cache;
   const auto key = std::make_tuple(family, bold, italic);
   if (auto it = cache.find(key); it != cache.end()) return it->second;
-  TFace face;
+  Face face;
   if (FcInit()) {
     PatternPtr pattern(FcPatternCreate());
     if (pattern) {
@@ -103,7 +103,7 @@ struct TLabel::Impl {
     fontFile.clear();
     if (f.Size <= 0 || !TextEngineReady()) return nullptr;
     const bool bold = (f.Style & fsBold) != 0, italic = (f.Style & fsItalic) != 0;
-    const TFace& face = ResolveFace(f.Name, bold, italic);
+    const Face& face = ResolveFace(f.Name, bold, italic);
     if (face.File.empty()) return nullptr;
     // Points at 96 pixels per inch, as on the desktop the sizes were chosen for.
     font.reset(TTF_OpenFontIndexDPI(face.File.c_str(), f.Size, face.Index, 96, 96));
