@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sound device stops taking data: SDL's disk driver writes into a FIFO that this test
-# holds open and never reads, so the device thread ends up stuck in a write. Esc must
-# still end the program promptly with status 0.
+# holds open and never reads, so the device thread ends up stuck in a write. Esc, or a
+# termination signal, must still end the program promptly with status 0.
 . "$(dirname "$0")/lib.sh"
 
 fifo=$E2E_OUT/blocked.fifo
@@ -10,22 +10,26 @@ mkfifo "$fifo"
 exec 3<>"$fifo"  # a reader that never reads
 
 e2e_start_xvfb 1600 1200
-e2e_start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$fifo"
-e2e_focus "$E2E_WIN"
-e2e_key Return  # a game under way, with its sounds
-sleep 3         # the pipe's 64 KiB last the stream about 1.5 s
 
-t0=$(date +%s%N)
-e2e_key Escape
-e2e_wait_exit 10 || e2e_fail "still running 10 s after Esc with the device blocked"
-t1=$(date +%s%N)
-e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc (key held 100 ms)"
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
+# Esc, then a termination signal (which reaches the game as a request to quit).
+for ending in Esc SIGTERM; do
+  e2e_start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$fifo"
+  e2e_focus "$E2E_WIN"
+  e2e_key Return  # a game under way, with its sounds
+  sleep 3         # the pipe's 64 KiB last the stream about 1.5 s
 
-# The device really was blocked: the pipe is still full of what the game wrote.
-held=$(dd bs=1M count=1 iflag=nonblock <&3 2>/dev/null | wc -c)
-e2e_log "the pipe held $held bytes"
-[ "$held" -ge 65536 ] || e2e_fail "the pipe held only $held bytes: the device was not blocked"
+  t0=$(date +%s%N)
+  if [ "$ending" = Esc ]; then e2e_key Escape; else kill -TERM "$E2E_GAME_PID"; fi
+  e2e_wait_exit 10 || e2e_fail "still running 10 s after $ending with the device blocked"
+  t1=$(date +%s%N)
+  e2e_log "exit took $(((t1 - t0) / 1000000)) ms after $ending"
+  [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after $ending"
+
+  # The device really was blocked: the pipe is still full of what the game wrote.
+  held=$(dd bs=1M count=1 iflag=nonblock <&3 2>/dev/null | wc -c)
+  e2e_log "the pipe held $held bytes"
+  [ "$held" -ge 65536 ] || e2e_fail "the pipe held only $held bytes: the device was not blocked"
+done
 exec 3<&-
 rm -f "$fifo"
 e2e_log "ok"
