@@ -137,7 +137,7 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
   const int vk = VirtualKey(*e);
   if (vk == 0) return EM_FALSE;
   const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
-  webplat::SetKeyState(vk, down);
+  webplat::SetKeyState(vk, down, e->repeat != 0);
   // Alt+Enter toggles fullscreen (F11 is the browser's own); a held key's repeats do not.
   // It is done here, inside the browser's key event, which the browser requires.
   if (down && !e->repeat && e->altKey && vk == 0x0D) {

@@ -31,3 +31,9 @@ set_property(TARGET kalvern_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS
 # WebAssembly SIMD (every current browser has it); the rasteriser's SSE2 paths build on it
 # through emscripten's SSE2 headers.
 target_compile_options(kalvern_platform PUBLIC -msimd128 -msse2)
+
+# emscripten's optimiser, run at link time under node, needs Debian's node modules (acorn);
+# set here so a plain cmake --build links without the variable in the environment.
+if(EXISTS /usr/share/nodejs)
+  set_property(GLOBAL PROPERTY RULE_LAUNCH_LINK "${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs")
+endif()

@@ -102,6 +102,7 @@ bool TForm::FullScreen() const {
 }
 
 void TForm::Show() {
+  webplat::ForgetHeldKeys();
   impl_->visible = true;
   impl_->shownOrder = ++g_showCount;
   if (webplat::PageAvailable()) {
@@ -118,6 +119,7 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
+  webplat::ForgetHeldKeys();
   impl_->visible = false;
   if (webplat::PageAvailable()) kw_form_hide(AsInt(impl_->handle));
 }

@@ -18,6 +18,7 @@ bool PadKey(int vk) {
 }
 
 std::array<bool, 256> g_down{};
+std::array<bool, 256> g_held{};  // down since before the top form last changed
 bool g_pageFocused = false;
 
 struct KeyOverride {
@@ -31,18 +32,26 @@ bool InRange(int vk) { return vk >= 0 && vk < 256; }
 }  // namespace
 
 namespace webplat {
-void SetKeyState(int vk, bool down) {
-  if (InRange(vk)) g_down[static_cast<std::size_t>(vk)] = down;
+void SetKeyState(int vk, bool down, bool repeat) {
+  if (!InRange(vk)) return;
+  const auto i = static_cast<std::size_t>(vk);
+  g_down[i] = down;
+  if (!down || !repeat) g_held[i] = false;
 }
-void ClearKeyStates() { g_down.fill(false); }
+void ClearKeyStates() {
+  g_down.fill(false);
+  g_held.fill(false);
+}
+void ForgetHeldKeys() { g_held = g_down; }
 void SetPageFocused(bool focused) { g_pageFocused = focused; }
 }  // namespace webplat
 
 std::int16_t GetAsyncKeyState(int vk) {
   if (!InRange(vk)) return 0;
-  const auto& down = g_override.on ? g_override.down : g_down;
   const bool pad = PadKey(vk) && webplat::PageAvailable() && kw_pad_held(vk) != 0;
-  return down[static_cast<std::size_t>(vk)] || pad ? static_cast<std::int16_t>(0x8000) : 0;
+  const auto i = static_cast<std::size_t>(vk);
+  const bool key = g_override.on ? g_override.down[i] : g_down[i] && !g_held[i];
+  return key || pad ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 HWND GetFocus() {

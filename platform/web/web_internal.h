@@ -56,9 +56,16 @@ bool DeliverDueTimer();
 double NextTimerDue();
 
 // Keyboard: the state GetAsyncKeyState reports, and whether the page has the focus (it
-// has the input focus and is visible).
-void SetKeyState(int vk, bool down);
+// has the input focus and is visible). A repeat is the browser's auto-repeat of a key
+// already down.
+void SetKeyState(int vk, bool down, bool repeat);
 void ClearKeyStates();
+// The form on top changes (a form shown or hidden): keys down now were pressed for the
+// form that had the keys, so the new one sees them only once they are pressed again. A
+// desktop gets this from the focus moving to the new window; in a page the change is
+// instant, and the key that closed the splash would otherwise reach the main window
+// (Esc there ends the game).
+void ForgetHeldKeys();
 void SetPageFocused(bool focused);
 
 // Counts the nesting of Run and modal loops for the life of a scope.

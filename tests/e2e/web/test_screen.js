@@ -96,4 +96,28 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   const after = await waitFor(second.peek, () => window.kalvern.forms().some(f => f.shown && f.full), 2000);
   check(after && Date.now() - clickAt < 1500, `a click closes the splash at once (${Date.now() - clickAt} ms)`);
   check(second.problems.length === 0, `no console errors (${second.problems.join('; ')})`);
+  await second.page.close();
+
+  // Esc and Enter close the splash and nothing more: held a moment, as a player presses
+  // them, neither ends the game nor starts one in the main window that follows.
+  for (const key of ['Escape', 'Enter']) {
+    const p = await openPage(browser, 1024, 768);
+    await p.page.goto(url);
+    await waitFor(p.peek, () => {
+      const s = window.kalvern && window.kalvern.forms().filter(f => f.shown);
+      return s && s.length === 1 && !s[0].full;
+    }, 10000);
+    await p.page.keyboard.down(key);
+    await waitFor(p.peek, () => window.kalvern.forms().some(f => f.shown && f.full), 2000);
+    await sleep(150);
+    await p.page.keyboard.up(key);
+    await sleep(700);
+    const state = await p.peek(() => document.getElementById('kalvern-status').dataset.state || 'running');
+    check(state === 'running', `${key} on the splash leaves the game running (${state})`);
+    const px = await screenPixels(p.page, path.join(out, `after-${key}.png`));
+    const [x, y] = tube.onScreen(tube.lane(4, 0.5));
+    check(colourNear(px, x, y, Spike, 1), `${key} on the splash leaves the title screen up`);
+    check(p.problems.length === 0, `no console errors (${p.problems.join('; ')})`);
+    await p.page.close();
+  }
 });
