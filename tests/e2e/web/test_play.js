@@ -93,6 +93,23 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   await sleep(300);
   px = await screenPixels(b.page, path.join(out, 'game-right.png'));
   check(laneMarked(px, colourNear, 9) && !laneMarked(px, colourNear, 8), 'Right moved the mark to lane 9');
+  // A key held while the player switches to another tab gets no key-up in this page: it
+  // must not stay down when the player comes back.
+  await b.page.keyboard.down('ArrowLeft');
+  await sleep(50);
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(300);
+  const away = await b.peek(() => [document.hasFocus(), document.visibilityState]);
+  await b.page.bringToFront();
+  await other.close();
+  await sleep(300);
+  const marked = px => [...Array(16).keys()].filter(k => laneMarked(px, colourNear, k));
+  const m1 = marked(await screenPixels(b.page));
+  await sleep(600);
+  const m2 = marked(await screenPixels(b.page, path.join(out, 'game-back.png')));
+  check(m1.length === 1 && JSON.stringify(m1) === JSON.stringify(m2),
+        `back from another tab (${JSON.stringify(away)}) the ship stands still (lanes ${JSON.stringify(m1)}, then ${JSON.stringify(m2)})`);
   await hold(b.page, 'q', 40);
   const seen = await b.peek(() => window.seenKeys);
   const prevented = k => seen.some(([key, p]) => key === k && p);
