@@ -2,6 +2,8 @@
 // Checks a PNG's signature and header before any decoder sees it. Shared by every
 // backend: no system calls.
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 namespace platcommon {
 
@@ -23,5 +25,11 @@ bool PngHeaderAcceptable(const unsigned char* h, std::size_t n);
 // they find, so a picture is checked here first. May be called on any bytes; allocates
 // at most a 32 KB window.
 bool PngFileAcceptable(const unsigned char* data, std::size_t n);
+
+// Each backend defines this one: decodes PNG data that has passed PngFileAcceptable into
+// straight-alpha 0xAARRGGBB words, row by row; false when its decoder refuses. The loading
+// around it (platform/common/png_load.cpp) is shared.
+bool DecodeVettedPng(const unsigned char* data, std::size_t n, int& width, int& height,
+                     std::vector<std::uint32_t>& pixels);
 
 }  // namespace platcommon

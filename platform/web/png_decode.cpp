@@ -3,8 +3,6 @@
 // damaged picture is turned away before it.
 #include <climits>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -19,18 +17,15 @@
 #define STBI_MAX_DIMENSIONS 8192
 #include <stb_image.h>
 
-using platcommon::PngFileAcceptable;
-using platcommon::PngHeaderAcceptable;
-
 namespace {
 struct StbiFree {
   void operator()(stbi_uc* p) const { stbi_image_free(p); }
 };
+}  // namespace
 
-// Checks, then decodes a whole PNG in memory into straight-alpha ARGB words.
-bool Decode(const unsigned char* data, std::size_t size, int& width, int& height,
-            std::vector<std::uint32_t>& pixels) {
-  if (size > static_cast<std::size_t>(INT_MAX) || !PngFileAcceptable(data, size)) return false;
+bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t size, int& width,
+                                 int& height, std::vector<std::uint32_t>& pixels) {
+  if (size > static_cast<std::size_t>(INT_MAX)) return false;
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<stbi_uc, StbiFree> rgba(
       stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4));
@@ -43,34 +38,5 @@ bool Decode(const unsigned char* data, std::size_t size, int& width, int& height
   }
   width = w;
   height = h;
-  return true;
-}
-}  // namespace
-
-bool TPngImage::LoadFromStream(const TResourceStream& stream) {
-  Clear();
-  if (!Decode(stream.Memory(), stream.Size(), width_, height_, pixels_)) {
-    Clear();
-    return false;
-  }
-  return true;
-}
-
-bool TPngImage::LoadFromFile(const std::string& path) {
-  Clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  unsigned char header[platcommon::PngHeaderSize];
-  // The header first, so a file claiming an enormous picture is never read in whole.
-  if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
-      !PngHeaderAcceptable(header, sizeof header))
-    return false;
-  in.seekg(0);
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
-  if (!Decode(bytes.data(), bytes.size(), width_, height_, pixels_)) {
-    Clear();
-    return false;
-  }
   return true;
 }

@@ -227,9 +227,7 @@ TEST_F(HudTest, GoldenIntro) {
 // enemy shot reaches the ship's lane; the frame after the loss ends the game, and the
 // screen stands still from then on.
 TEST_F(HudTest, GoldenGameOver) {
-  StartNewGame();
-  FLevel = 3;
-  StartLevel(3);
+  PlayFromLevel(3);
   FScore = 23450;
   FHighScore = 23450;
   FLives = 1;

@@ -32,9 +32,7 @@ class SceneTest : public FormFixture {
  protected:
   // A game in play with nothing in the pools, the ship alive and not blinking.
   void StartQuietGame(int level) {
-    StartNewGame();
-    FLevel = level;
-    StartLevel(level);
+    PlayFromLevel(level);
     FInvulnTimer = 0;
   }
 
@@ -423,9 +421,7 @@ TEST_F(SceneTest, GoldenGameInPlay) {
 }
 
 TEST_F(SceneTest, GoldenOpenTubeDuringWarp) {
-  StartNewGame();
-  FLevel = 4;
-  StartLevel(4);
+  PlayFromLevel(4);
   FPlayerLane = 15;
   FInvulnTimer = 0;
   FScore = 48210;
@@ -440,9 +436,7 @@ TEST_F(SceneTest, GoldenOpenTubeDuringWarp) {
 }
 
 TEST_F(SceneTest, GoldenSweepchargeFlashOnTheStar) {
-  StartNewGame();
-  FLevel = 11;
-  StartLevel(11);
+  PlayFromLevel(11);
   FInvulnTimer = 0;
   FSweepchargeUses = 1;
   FSweepchargeFlash = 0.2;

@@ -7,9 +7,7 @@ class GameFixture : public FormFixture {
  protected:
   // A fresh game on level `level`, with a ship that can be hit and a wave that waits.
   void Play(std::int32_t level = 1) {
-    StartNewGame();
-    FLevel = level;
-    StartLevel(level);
+    PlayFromLevel(level);
     FInvulnTimer = 0;
     FSpawnTimer = 1e9;
     FMoveCooldown = FFireCooldown = 0;

@@ -17,6 +17,14 @@ class TSceneForm : public TForm1 {
   }
   ~TSceneForm() override { DoDestroy(); }
 
+  // A new game brought to `level` as the warps bring it there: the level's tube, wave and
+  // ship, the score and lives of a new game.
+  void PlayFromLevel(std::int32_t level) {
+    StartNewGame();
+    FLevel = level;
+    StartLevel(level);
+  }
+
   // No spike in any lane.
   void ClearSpikes() {
     for (double& s : FSpikes) s = 1.0;
