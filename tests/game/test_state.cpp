@@ -36,6 +36,7 @@ TEST_F(GameState, ANewGameKeepsTheRunsHighScore) {
   EXPECT_FALSE(FGameOver);
   EXPECT_FALSE(FAttractMode);
   EXPECT_EQ(FEnemiesToSpawn, 9);
+  EXPECT_EQ(FPlayerLane, 8);
 }
 
 TEST_F(GameState, EveryLevelStartsAfreshWhateverTheLastOneLeft) {
