@@ -3,6 +3,11 @@
 #include "app/frame_rect.h"
 #include "platform/windc.h"
 
+namespace {
+// Bands of changed rows shown per frame; beyond that the last band takes in the rest.
+constexpr int MaxShownBands = 16;
+}  // namespace
+
 void TForm1::PresentFrame() {
   if (!FScreenBuffer || !FBackBuffer) return;
   const int cw = ClientWidth();
@@ -28,14 +33,18 @@ void TForm1::PresentFrame() {
   }
 
   canvas.SetStretchBltMode(COLORONCOLOR);
-  canvas.StretchDraw(dest, *FBackBuffer);
-
-  // In the window's memory only the frame's rectangle changed since the last picture, so
-  // only that is shown; a staging image of its own is copied whole, since the window may
-  // have rebuilt its memory without it.
-  const TRect shown = fresh || !FScreenBuffer->Borrowed() ? TRect{0, 0, cw, ch} : dest;
   const HDC dc = GetDC(Handle());
-  BitBlt(dc, shown.Left, shown.Top, shown.Width(), shown.Height(), *FScreenBuffer, shown.Left,
-         shown.Top, SRCCOPY);
+  if (fresh || !FScreenBuffer->Borrowed()) {
+    canvas.StretchDrawChanged(dest, *FBackBuffer, nullptr, 0);
+    // A new picture, or a staging image of its own, which is copied whole since the
+    // window may have rebuilt its memory without it.
+    BitBlt(dc, 0, 0, cw, ch, *FScreenBuffer, 0, 0, SRCCOPY);
+  } else {
+    // The window's memory still holds the last picture: only the rows whose source rows
+    // changed are drawn, and only they are shown.
+    TRect bands[MaxShownBands];
+    const int n = canvas.StretchDrawChanged(dest, *FBackBuffer, bands, MaxShownBands);
+    BitBltRects(dc, *FScreenBuffer, bands, n);
+  }
   ReleaseDC(Handle(), dc);
 }

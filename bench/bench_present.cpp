@@ -51,7 +51,11 @@ void BM_PresentFrame(benchmark::State& state) {
   BenchForm& form = TheForm();
   form.Render();
   form.Present();  // the resize's one allocation happens here, outside the timing
+  // The worst case: every row of the frame differs from the last one's at its far end,
+  // so presentation compares, draws and shows all of them.
+  TBitmap& back = form.Back();
   for (auto _ : state) {
+    for (int y = 0; y < back.Height(); ++y) back.ScanLine(y)[back.Width() - 1] ^= 0x010101;
     form.Present();
     benchmark::ClobberMemory();
   }

@@ -53,6 +53,14 @@ class TCanvas {
   // Nearest-pixel stretch of the whole of src into dest, repeating or dropping whole rows
   // and columns and never blending. Parts of dest outside this bitmap are clipped.
   void StretchDraw(const TRect& dest, const TBitmap& src);
+  // The same stretch, for a destination whose rectangle still holds what the previous call
+  // put there (nothing else has drawn in it since): only the rows whose source rows differ
+  // from those of that call are written. Rows are told apart by a 64-bit hash: a change of
+  // one pixel is always seen, a change of several is missed with a chance of about 2^-64. The first call, or one after the rectangle, the
+  // source size or this bitmap's storage changed, writes every row. The rows written are
+  // put in bands (full destination width, top to bottom, bands a few rows apart merged,
+  // the last one grown to take in the rest once maxBands are used); returns their count.
+  int StretchDrawChanged(const TRect& dest, const TBitmap& src, TRect* bands, int maxBands);
 
   int PenX() const { return penX_; }
   int PenY() const { return penY_; }
@@ -78,6 +86,23 @@ class TCanvas {
   // columns source column colMap_[0] + j fills (mapRuns_ of them, the longest mapMaxRun_).
   std::int64_t mapRuns_ = 0;
   std::int64_t mapMaxRun_ = 0;
+  bool mapExpand_ = false;  // rows are written as runs (twice the size or more)
+  // What the last StretchDrawChanged drew, and a hash of each source row as it was then:
+  // while the geometry is the same, the destination rows hold that output, and the rows
+  // of a source row with the same hash need not be written.
+  std::vector<std::uint64_t> rowHash_;
+  struct StretchKey {
+    TRect dest;
+    int srcW = 0, srcH = 0;
+    std::uint64_t storage = 0;
+    bool operator==(const StretchKey& o) const {
+      return dest.Left == o.dest.Left && dest.Top == o.dest.Top && dest.Right == o.dest.Right &&
+             dest.Bottom == o.dest.Bottom && srcW == o.srcW && srcH == o.srcH &&
+             storage == o.storage;
+    }
+  } lastKey_;
+  bool lastValid_ = false;
+  int Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TRect* bands, int maxBands);
 };
 
 // Memory that its owner lends to bitmaps as their pixels (a window's presentable memory,
@@ -146,8 +171,11 @@ class TBitmap {
   }
 
  private:
+  friend class TCanvas;
   void EndLoan();
   int width_ = 0, height_ = 0;
+  // Counts every change of the pixels' storage (sizing, borrowing, a reclaim).
+  std::uint64_t storage_ = 0;
   std::uint32_t* pixels_ = nullptr;  // own_.data() or lent memory
   std::vector<std::uint32_t> own_;
   TPixelLender* lender_ = nullptr;

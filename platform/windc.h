@@ -22,6 +22,14 @@ int ReleaseDC(HWND window, HDC dc);
 bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
             std::uint32_t rop);
 
+// Copies the rectangles of src (at most MaxBlitRects; any more are taken as their
+// bounding box) to the same places of the window behind dc, as a BitBlt of each would,
+// and shows them together: one update, and with frame pacing on one wait. With no
+// rectangles nothing is copied, but the wait still happens, as a present of an unchanged
+// picture waits for the display. False as BitBlt.
+constexpr int MaxBlitRects = 32;
+bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count);
+
 // Sizes bmp to w x h for copying to the window's client area. When the window has
 // presentable memory of that size in the bitmap's layout (0x00RRGGBB words, rows without
 // padding, usable without locking), bmp borrows it and draws straight into what the

@@ -2,7 +2,7 @@
 //
 // This file is linked into a copy of the game (app/main.cpp and the same libraries) whose
 // link wraps the calls that the frame loop makes (PollInput, RenderFrame, PresentFrame)
-// and those that presentation makes (StretchDraw, BitBlt), so the game's own code runs
+// and those that presentation makes (the stretch and the copy to the window), so the game's own code runs
 // unchanged and only the calls are timed. Recording runs between SIGUSR1 and SIGUSR2; at
 // exit one line per recorded frame goes to the file named by KALVERN_PROBE_OUT:
 //   end-of-present-ns render-ns present-ns stretch-ns blit-ns
@@ -68,15 +68,18 @@ struct Probe {
 }  // namespace
 
 // The wrapped symbols, by their mangled names: TForm1::PollInput(), TForm1::RenderFrame(),
-// TForm1::PresentFrame(), TCanvas::StretchDraw(const TRect&, const TBitmap&) and
-// BitBlt(HDC, int, int, int, int, const TBitmap&, int, int, std::uint32_t).
+// TForm1::PresentFrame(), TCanvas::StretchDrawChanged(const TRect&, const TBitmap&, TRect*,
+// int), BitBlt(HDC, int, int, int, int, const TBitmap&, int, int, std::uint32_t) and
+// BitBltRects(HDC, const TBitmap&, const TRect*, int).
 extern "C" {
 void __real__ZN6TForm19PollInputEv(TForm1*);
 void __real__ZN6TForm111RenderFrameEv(TForm1*);
 void __real__ZN6TForm112PresentFrameEv(TForm1*);
-void __real__ZN7TCanvas11StretchDrawERK5TRectRK7TBitmap(TCanvas*, const TRect&, const TBitmap&);
+int __real__ZN7TCanvas18StretchDrawChangedERK5TRectRK7TBitmapPS0_i(TCanvas*, const TRect&,
+                                                                  const TBitmap&, TRect*, int);
 bool __real__Z6BitBltmiiiiRK7TBitmapiij(HDC, int, int, int, int, const TBitmap&, int, int,
                                          std::uint32_t);
+bool __real__Z11BitBltRectsmRK7TBitmapPK5TRecti(HDC, const TBitmap&, const TRect*, int);
 
 void __wrap__ZN6TForm19PollInputEv(TForm1* self) {
   g_rendered = false;
@@ -104,11 +107,23 @@ void __wrap__ZN6TForm112PresentFrameEv(TForm1* self) {
                               static_cast<std::int32_t>(g_blit)};
 }
 
-void __wrap__ZN7TCanvas11StretchDrawERK5TRectRK7TBitmap(TCanvas* self, const TRect& dest,
-                                                        const TBitmap& src) {
+int __wrap__ZN7TCanvas18StretchDrawChangedERK5TRectRK7TBitmapPS0_i(TCanvas* self,
+                                                                  const TRect& dest,
+                                                                  const TBitmap& src,
+                                                                  TRect* bands, int max) {
   const std::int64_t t0 = Now();
-  __real__ZN7TCanvas11StretchDrawERK5TRectRK7TBitmap(self, dest, src);
+  const int n =
+      __real__ZN7TCanvas18StretchDrawChangedERK5TRectRK7TBitmapPS0_i(self, dest, src, bands, max);
   g_stretch += Now() - t0;
+  return n;
+}
+
+bool __wrap__Z11BitBltRectsmRK7TBitmapPK5TRecti(HDC dc, const TBitmap& src, const TRect* rects,
+                                                 int count) {
+  const std::int64_t t0 = Now();
+  const bool ok = __real__Z11BitBltRectsmRK7TBitmapPK5TRecti(dc, src, rects, count);
+  g_blit += Now() - t0;
+  return ok;
 }
 
 bool __wrap__Z6BitBltmiiiiRK7TBitmapiij(HDC dc, int x, int y, int w, int h, const TBitmap& src,

@@ -21,8 +21,9 @@ h=${size#*x}
 [[ "$w" =~ ^[0-9]+$ && "$h" =~ ^[0-9]+$ && "$secs" =~ ^[0-9]+$ ]] ||
   { echo "usage: $0 [--unpaced] [WIDTHxHEIGHT [SECONDS [BUILD_DIR]]]" >&2; exit 2; }
 
-cmake --build "$build" --target kalvern_probe >/dev/null
+cmake --build "$build" --target kalvern_probe kalvern_geometry >/dev/null
 export KALVERN_BUILD_DIR=$build
+export KALVERN_GEOMETRY=$build/kalvern_geometry
 # The end-to-end helpers: private Xvfb, start and splash, focus, keys through XTEST.
 . "$root/tests/e2e/lib.sh" "$build/bench/kalvern_probe"
 

@@ -281,6 +281,31 @@ void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict sr
   }
 }
 
+// A 64-bit hash of a row of pixels, to tell a changed row from an unchanged one without
+// reading what was drawn from it. Four chains of xor-then-multiply by an odd constant, each
+// step a bijection, so a change of any one word always changes the result; changes of
+// several words cancel with a chance of about one in 2^64.
+std::uint64_t RowHash(const std::uint32_t* row, i64 n) {
+  constexpr std::uint64_t M = 0x9E3779B97F4A7C15ull;
+  std::uint64_t h[4] = {1, 2, 3, 4};
+  const i64 words = n / 2;
+  i64 i = 0;
+  for (; i + 4 <= words; i += 4) {
+    for (int k = 0; k < 4; ++k) {
+      std::uint64_t w;
+      std::memcpy(&w, row + 2 * (i + k), sizeof w);
+      h[k] = (h[k] ^ w) * M;
+    }
+  }
+  for (; i < words; ++i) {
+    std::uint64_t w;
+    std::memcpy(&w, row + 2 * i, sizeof w);
+    h[0] = (h[0] ^ w) * M;
+  }
+  if (n % 2 != 0) h[1] = (h[1] ^ row[n - 1]) * M;
+  return (((((h[0] ^ static_cast<std::uint64_t>(n)) * M) ^ h[1]) * M ^ h[2]) * M ^ h[3]) * M;
+}
+
 }  // namespace
 
 TBitmap::TBitmap() : canvas_(*this) {}
@@ -289,6 +314,7 @@ TBitmap::~TBitmap() { EndLoan(); }
 
 void TBitmap::EndLoan() {
   if (!lender_) return;
+  ++storage_;
   TPixelLender* lender = lender_;
   lender_ = nullptr;
   pixels_ = nullptr;
@@ -300,6 +326,7 @@ bool TBitmap::SetSize(int w, int h) {
   w = w < 0 ? 0 : w;
   h = h < 0 ? 0 : h;
   EndLoan();
+  ++storage_;
   const auto refuse = [&] {
     std::vector<std::uint32_t>().swap(own_);
     pixels_ = nullptr;
@@ -332,6 +359,7 @@ bool TBitmap::SetSize(int w, int h) {
 
 void TBitmap::Borrow(std::uint32_t* pixels, int w, int h, TPixelLender& lender) {
   EndLoan();
+  ++storage_;
   std::vector<std::uint32_t>().swap(own_);
   refusedW_ = refusedH_ = -1;
   pixels_ = pixels;
@@ -341,6 +369,7 @@ void TBitmap::Borrow(std::uint32_t* pixels, int w, int h, TPixelLender& lender) 
 }
 
 void TBitmap::Reclaim() {
+  ++storage_;
   lender_ = nullptr;
   pixels_ = nullptr;
   width_ = height_ = 0;
@@ -387,15 +416,33 @@ TColor TCanvas::GetPixel(int x, int y) const {
 }
 
 void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
+  Stretch(dest, src, false, nullptr, 0);
+}
+
+int TCanvas::StretchDrawChanged(const TRect& dest, const TBitmap& src, TRect* bands,
+                                int maxBands) {
+  return Stretch(dest, src, true, bands, maxBands);
+}
+
+int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TRect* bands,
+                     int maxBands) {
+  // Whatever this call writes, the rows of a later StretchDrawChanged are no longer known.
+  const StretchKey key{dest, src.Width(), src.Height(), bmp_.storage_};
+  bool known = changedOnly && lastValid_ && key == lastKey_;
+  lastValid_ = false;
   const i64 W = bmp_.Width(), H = bmp_.Height();
   const i64 sw = src.Width(), sh = src.Height();
   const i64 dl = dest.Left, dt = dest.Top;
   const i64 dw = i64{dest.Right} - dest.Left, dh = i64{dest.Bottom} - dest.Top;
-  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || W <= 0 || H <= 0 || &src == &bmp_) return;
+  if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || W <= 0 || H <= 0 || &src == &bmp_) return 0;
   const i64 cx0 = std::max<i64>(dl, 0), cx1 = std::min<i64>(dl + dw, W);
   const i64 cy0 = std::max<i64>(dt, 0), cy1 = std::min<i64>(dt + dh, H);
-  if (cx0 >= cx1 || cy0 >= cy1) return;
+  if (cx0 >= cx1 || cy0 >= cy1) return 0;
   const i64 n = cx1 - cx0;
+  if (changedOnly && rowHash_.size() != static_cast<std::size_t>(sh)) {
+    rowHash_.assign(static_cast<std::size_t>(sh), 0);
+    known = false;
+  }
 
   // Source index of destination index i (from the edge e of a run of length d over s
   // source pixels) is floor((2(i - e) + 1) * s / 2d), stepped exactly in 64 bits.
@@ -423,11 +470,12 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
       mapSrcWidth_ != sw) {
     Stepper col(cx0, dl, dw, sw);
     const i64 first = col.q;
-    // Enlarging never skips a source column (the step is at most one), so its row can be
-    // written as runs; the run table follows the map in the same storage. Below twice the
-    // size the runs are too short to beat the gather.
+    // Enlarging never skips a source column (the step is at most one), so its row is a
+    // run per source column; the run table follows the map in the same storage. It is
+    // what a row is compared by, and below twice the size the runs are too short to beat
+    // the gather for writing.
     const i64 last = static_cast<i64>((i128{2} * (cx1 - 1 - dl) + 1) * sw / (2 * dw));
-    const i64 runs = dw >= 2 * sw ? last - first + 1 : 0;
+    const i64 runs = dw >= sw ? last - first + 1 : 0;
     const std::size_t need = static_cast<std::size_t>(n + runs);
     if (colMap_.size() < need) colMap_.resize(need);
     std::uint32_t* runLen = colMap_.data() + n;
@@ -446,6 +494,7 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
     mapContiguous_ = contiguous;
     mapRuns_ = runs;
     mapMaxRun_ = runs > 0 ? *std::max_element(runLen, runLen + runs) : 0;
+    mapExpand_ = dw >= 2 * sw;
   }
 
   const std::uint32_t* map = colMap_.data();
@@ -453,21 +502,49 @@ void TCanvas::StretchDraw(const TRect& dest, const TBitmap& src) {
   Stepper row(cy0, dt, dh, sh);
   i64 prevSrc = -1;
   std::uint32_t* prevDst = nullptr;
+  bool changed = true;
+  int count = 0;
+  // Rows this close to the band above join it: one more request costs the window more
+  // than copying a few unchanged rows.
+  constexpr i64 JoinGap = 8;
   for (i64 y = cy0; y < cy1; ++y, row.Next()) {
     std::uint32_t* d = bmp_.ScanLine(static_cast<int>(y)) + cx0;
-    if (row.q == prevSrc) {
-      std::memcpy(d, prevDst, rowBytes);
-    } else {
+    if (row.q != prevSrc) {
       const std::uint32_t* s = src.ScanLine(static_cast<int>(row.q));
+      prevSrc = row.q;
+      // The destination rows still hold the last call's output of this source row, so
+      // they need writing only when the source row changed. Its hash tells: the source
+      // was just drawn and is in the cache, while the destination mostly is not.
+      if (changedOnly) {
+        const std::uint64_t h = RowHash(s, sw);
+        changed = !known || rowHash_[row.q] != h;
+        rowHash_[row.q] = h;
+      }
+      if (!changed) continue;
       if (mapContiguous_) {
         std::memcpy(d, s + map[0], rowBytes);
-      } else if (mapRuns_ > 0) {
+      } else if (mapExpand_) {
         ExpandRow(d, s + map[0], map + n, mapRuns_, mapMaxRun_, n);
       } else {
         GatherRow(d, s, map, n);
       }
-      prevSrc = row.q;
+    } else if (changed) {
+      std::memcpy(d, prevDst, rowBytes);
+    } else {
+      continue;
     }
     prevDst = d;
+    if (maxBands <= 0) continue;
+    const int top = static_cast<int>(y);
+    if (count > 0 && (top - bands[count - 1].Bottom <= JoinGap || count == maxBands)) {
+      bands[count - 1].Bottom = top + 1;
+    } else {
+      bands[count++] = TRect{static_cast<int>(cx0), top, static_cast<int>(cx1), top + 1};
+    }
   }
+  if (changedOnly) {
+    lastKey_ = key;
+    lastValid_ = true;
+  }
+  return count;
 }

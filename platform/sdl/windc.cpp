@@ -68,8 +68,30 @@ HDC GetDC(HWND window) { return sdlplat::WindowFromHandle(window) ? static_cast<
 
 int ReleaseDC(HWND window, HDC dc) { return dc != 0 && dc == static_cast<HDC>(window) ? 1 : 0; }
 
-bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
-            std::uint32_t /*rop: only SRCCOPY exists*/) {
+namespace {
+
+// One piece of a copy: w x h pixels of the source from (sx, sy) to (x, y) of the window.
+struct Piece {
+  int x, y, w, h, sx, sy;
+};
+
+// Clips a piece against the source bitmap, then against the client area, moving both
+// corners; false when nothing of it is left.
+bool Clip(Piece& p, const TBitmap& src, const SDL_Surface* surface) {
+  if (p.sx < 0) { p.x -= p.sx; p.w += p.sx; p.sx = 0; }
+  if (p.sy < 0) { p.y -= p.sy; p.h += p.sy; p.sy = 0; }
+  p.w = std::min(p.w, src.Width() - p.sx);
+  p.h = std::min(p.h, src.Height() - p.sy);
+  if (p.x < 0) { p.sx -= p.x; p.w += p.x; p.x = 0; }
+  if (p.y < 0) { p.sy -= p.y; p.h += p.y; p.y = 0; }
+  p.w = std::min(p.w, surface->w - p.x);
+  p.h = std::min(p.h, surface->h - p.y);
+  return p.w > 0 && p.h > 0;
+}
+
+// Copies the pieces into the window surface (unless src draws into it already), waits for
+// the display when pacing, and shows them in one update.
+bool Show(HDC dc, const TBitmap& src, Piece* pieces, int count) {
   SDL_Window* window = sdlplat::WindowFromHandle(static_cast<HWND>(dc));
   TForm::Impl* impl = ImplOf(static_cast<HWND>(dc));
   if (!window || !impl) return false;
@@ -78,30 +100,57 @@ bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int 
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) return false;
 
-  // Clip against the source bitmap, then against the client area, moving both corners.
-  if (sx < 0) { x -= sx; w += sx; sx = 0; }
-  if (sy < 0) { y -= sy; h += sy; sy = 0; }
-  w = std::min(w, src.Width() - sx);
-  h = std::min(h, src.Height() - sy);
-  if (x < 0) { sx -= x; w += x; x = 0; }
-  if (y < 0) { sy -= y; h += y; y = 0; }
-  w = std::min(w, surface->w - x);
-  h = std::min(h, surface->h - y);
-  const bool whole = impl->exposed;
-  if ((w <= 0 || h <= 0) && !whole) return true;  // nothing visible to copy is not a failure
-
+  SDL_Rect shown[MaxBlitRects];
+  int n = 0;
+  for (int i = 0; i < count; ++i) {
+    Piece& p = pieces[i];
+    if (Clip(p, src, surface)) shown[n++] = SDL_Rect{p.x, p.y, p.w, p.h};
+  }
   // A bitmap drawing into the surface has put its pixels in place already.
-  if (w > 0 && h > 0 && impl->lender.borrower != &src) {
+  if (n > 0 && impl->lender.borrower != &src) {
     const bool locked = SDL_MUSTLOCK(surface);
     if (locked && SDL_LockSurface(surface) != 0) return false;
-    CopyRows(surface, x, y, src, sx, sy, w, h);
+    for (int i = 0; i < count; ++i) {
+      const Piece& p = pieces[i];
+      if (p.w > 0 && p.h > 0) CopyRows(surface, p.x, p.y, src, p.sx, p.sy, p.w, p.h);
+    }
     if (locked) SDL_UnlockSurface(surface);
   }
-
-  impl->exposed = false;
-  const SDL_Rect shown = whole ? SDL_Rect{0, 0, surface->w, surface->h} : SDL_Rect{x, y, w, h};
+  if (impl->exposed) {
+    impl->exposed = false;
+    n = 1;
+    shown[0] = SDL_Rect{0, 0, surface->w, surface->h};
+  }
   Pace(window, *impl);
-  return SDL_UpdateWindowSurfaceRects(window, &shown, 1) == 0;
+  return n == 0 || SDL_UpdateWindowSurfaceRects(window, shown, n) == 0;
+}
+
+}  // namespace
+
+bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
+            std::uint32_t /*rop: only SRCCOPY exists*/) {
+  Piece piece{x, y, w, h, sx, sy};
+  return Show(dc, src, &piece, 1);
+}
+
+bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count) {
+  Piece pieces[MaxBlitRects];
+  if (count > MaxBlitRects) {
+    TRect box = rects[0];
+    for (int i = 1; i < count; ++i) {
+      box.Left = std::min(box.Left, rects[i].Left);
+      box.Top = std::min(box.Top, rects[i].Top);
+      box.Right = std::max(box.Right, rects[i].Right);
+      box.Bottom = std::max(box.Bottom, rects[i].Bottom);
+    }
+    pieces[0] = Piece{box.Left, box.Top, box.Width(), box.Height(), box.Left, box.Top};
+    return Show(dc, src, pieces, 1);
+  }
+  for (int i = 0; i < count; ++i) {
+    const TRect& r = rects[i];
+    pieces[i] = Piece{r.Left, r.Top, r.Width(), r.Height(), r.Left, r.Top};
+  }
+  return Show(dc, src, pieces, count < 0 ? 0 : count);
 }
 
 bool SizeBitmapForWindow(TBitmap& bmp, HWND handle, int w, int h) {

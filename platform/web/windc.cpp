@@ -73,3 +73,14 @@ void RefuseWindowMemory(bool /*on*/) {}
 
 std::uint32_t ShownPixel(HWND /*window*/, int /*x*/, int /*y*/) { return 0; }
 }  // namespace platform_testing
+
+// Each rectangle is its own put into the canvas; the browser shows them together at its
+// next animation frame.
+bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count) {
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    const TRect& r = rects[i];
+    ok = BitBlt(dc, r.Left, r.Top, r.Width(), r.Height(), src, r.Left, r.Top, SRCCOPY) && ok;
+  }
+  return ok;
+}

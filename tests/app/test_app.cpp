@@ -331,6 +331,30 @@ TEST_F(Presentation, NearestPixelNeverBlends) {
   }
 }
 
+TEST_F(Presentation, LaterFramesShowTheRowsThatChanged) {
+  // After the first picture at a size only the rows whose frame rows changed are drawn
+  // again: each change must reach the staging image, and nothing else may move.
+  FillPattern();
+  for (const PresentPath& path : kPresentPaths) {
+    SCOPED_TRACE(path.name);
+    platform_testing::RefuseWindowMemory(path.refuseWindowMemory);
+    SetClientSize(2048, 1536);
+    PresentFrame();
+    for (int y : {0, 1, 383, 767}) FBackBuffer->Canvas().SetPixel(1023 - y % 2, y, clWhite);
+    PresentFrame();
+    PresentFrame();  // and a frame that changes nothing keeps them
+    for (int y = 0; y < 1536; y += 5) {
+      for (int x = 0; x < 2048; x += 3) {
+        ASSERT_EQ(Screen(x, y), Back(x / 2, y / 2)) << x << "," << y;
+      }
+    }
+    for (int y : {0, 1, 383, 767}) {
+      EXPECT_EQ(Screen(2 * (1023 - y % 2) + 1, 2 * y + 1), clWhite) << "row " << y;
+      FBackBuffer->Canvas().SetPixel(1023 - y % 2, y, static_cast<TColor>(((y + 1) << 11) | (1024 - y % 2)));
+    }
+  }
+}
+
 TEST_F(Presentation, ResizesTheStagingImageOnlyWhenTheClientChanges) {
   SetClientSize(1280, 720);
   PresentFrame();

@@ -681,3 +681,126 @@ TEST(CanvasStretch, EveryPathFollowsTheCentreMapping) {
       }
   }
 }
+
+namespace {
+
+// True when dst holds inside dest what a full stretch of src into dest gives.
+bool MatchesFullStretch(const TBitmap& dst, const TBitmap& src, const TRect& dest) {
+  TBitmap ref;
+  ref.SetSize(dst.Width(), dst.Height());
+  ref.Canvas().StretchDraw(dest, src);
+  for (int y = std::max(dest.Top, 0); y < std::min(dest.Bottom, dst.Height()); ++y)
+    for (int x = std::max(dest.Left, 0); x < std::min(dest.Right, dst.Width()); ++x)
+      if (dst.ScanLine(y)[x] != ref.ScanLine(y)[x]) return false;
+  return true;
+}
+
+}  // namespace
+
+TEST(CanvasStretch, ChangedOnlyWritesAndReportsTheRowsOfChangedSourceRows) {
+  struct Case {
+    int sw, sh, bw, bh;
+    TRect dest;
+    int changedRow;      // the source row changed in the third call
+    int top, bottom;     // the destination rows it fills
+  };
+  const Case cases[] = {
+      {16, 12, 16, 12, {0, 0, 16, 12}, 5, 5, 6},        // 1:1
+      {16, 12, 32, 24, {0, 0, 32, 24}, 5, 10, 12},      // x2, each row twice
+      {16, 12, 45, 34, {0, 0, 45, 34}, 0, 0, 3},        // x2.8, runs
+      {16, 12, 22, 17, {0, 0, 22, 17}, 11, 16, 17},     // x1.4
+      {16, 12, 8, 6, {0, 0, 8, 6}, 5, 2, 3},            // halved: row 5 is drawn
+      {16, 12, 40, 30, {-4, -6, 36, 24}, 2, 0, 1},      // clipped: row 2 shows its last line
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " into " << c.bw << "x" << c.bh);
+    TBitmap src, dst;
+    FillIndexed(src, c.sw, c.sh);
+    dst.SetSize(c.bw, c.bh);
+    Clear(dst);
+    TRect bands[4];
+    const int y0 = std::max(c.dest.Top, 0), y1 = std::min(c.dest.Bottom, c.bh);
+    // The first call writes every row.
+    ASSERT_EQ(dst.Canvas().StretchDrawChanged(c.dest, src, bands, 4), 1);
+    EXPECT_EQ(bands[0].Top, y0);
+    EXPECT_EQ(bands[0].Bottom, y1);
+    EXPECT_EQ(bands[0].Left, std::max(c.dest.Left, 0));
+    EXPECT_EQ(bands[0].Right, std::min(c.dest.Right, c.bw));
+    EXPECT_TRUE(MatchesFullStretch(dst, src, c.dest));
+
+    // Nothing changed: nothing is written (a mark left in the destination stays).
+    std::uint32_t& corner = dst.ScanLine(y0)[std::max(c.dest.Left, 0)];
+    const std::uint32_t drawn = corner;
+    corner = 0x00ABCDEF;
+    EXPECT_EQ(dst.Canvas().StretchDrawChanged(c.dest, src, bands, 4), 0);
+    EXPECT_EQ(corner, 0x00ABCDEFu);
+    corner = drawn;
+
+    // One pixel of one row changes (any column of it: the whole row counts).
+    src.ScanLine(c.changedRow)[c.sw - 1] ^= 0x00808080;
+    ASSERT_EQ(dst.Canvas().StretchDrawChanged(c.dest, src, bands, 4), 1);
+    EXPECT_EQ(bands[0].Top, c.top);
+    EXPECT_EQ(bands[0].Bottom, c.bottom);
+    EXPECT_TRUE(MatchesFullStretch(dst, src, c.dest));
+  }
+}
+
+TEST(CanvasStretch, ChangedBandsMergeWhenCloseAndAreCappedInNumber) {
+  struct Case {
+    const char* name;
+    std::vector<int> rows;  // source rows changed, 1:1 into 40 rows
+    int maxBands;
+    std::vector<std::pair<int, int>> bands;
+  };
+  const Case cases[] = {
+      {"rows a few apart share a band", {3, 7, 12}, 4, {{3, 13}}},
+      {"rows far apart get bands of their own", {3, 20, 39}, 4, {{3, 4}, {20, 21}, {39, 40}}},
+      {"the last band takes in the rest", {3, 20, 39}, 2, {{3, 4}, {20, 40}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap src, dst;
+    FillIndexed(src, 8, 40);
+    dst.SetSize(8, 40);
+    const TRect dest{0, 0, 8, 40};
+    TRect bands[4];
+    dst.Canvas().StretchDrawChanged(dest, src, bands, c.maxBands);
+    for (int r : c.rows) src.ScanLine(r)[0] ^= 1;
+    const int n = dst.Canvas().StretchDrawChanged(dest, src, bands, c.maxBands);
+    ASSERT_EQ(n, static_cast<int>(c.bands.size()));
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(bands[i].Top, c.bands[i].first) << "band " << i;
+      EXPECT_EQ(bands[i].Bottom, c.bands[i].second) << "band " << i;
+    }
+  }
+}
+
+TEST(CanvasStretch, ChangedOnlyStartsOverWhenWhatItDrewMayBeGone) {
+  struct Case {
+    const char* name;
+    void (*between)(TBitmap& dst, const TBitmap& src);
+  };
+  const Case cases[] = {
+      {"a plain stretch", [](TBitmap& d, const TBitmap& s) { d.Canvas().StretchDraw(TRect{0, 0, 32, 24}, s); }},
+      {"new storage of the same size", [](TBitmap& d, const TBitmap&) { d.SetSize(32, 24); }},
+      {"another rectangle", [](TBitmap& d, const TBitmap& s) {
+         TRect b[1];
+         d.Canvas().StretchDrawChanged(TRect{0, 0, 16, 12}, s, b, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TBitmap src, dst;
+    FillIndexed(src, 16, 12);
+    dst.SetSize(32, 24);
+    const TRect dest{0, 0, 32, 24};
+    TRect bands[2];
+    dst.Canvas().StretchDrawChanged(dest, src, bands, 2);
+    c.between(dst, src);
+    Clear(dst);
+    ASSERT_EQ(dst.Canvas().StretchDrawChanged(dest, src, bands, 2), 1);
+    EXPECT_EQ(bands[0].Top, 0);
+    EXPECT_EQ(bands[0].Bottom, 24);
+    EXPECT_TRUE(MatchesFullStretch(dst, src, dest));
+  }
+}
