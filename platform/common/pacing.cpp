@@ -2,8 +2,9 @@
 
 #include <thread>
 
-TPresentPacer::Clock::time_point TPresentPacer::Next(Clock::time_point now,
-                                                      Clock::duration period) {
+namespace platcommon {
+
+PresentPacer::Clock::time_point PresentPacer::Next(Clock::time_point now, Clock::duration period) {
   Clock::time_point at = now;
   if (started_ && last_ + period > now) at = last_ + period;
   started_ = true;
@@ -11,7 +12,9 @@ TPresentPacer::Clock::time_point TPresentPacer::Next(Clock::time_point now,
   return at;
 }
 
-void TPresentPacer::Wait(Clock::duration period) {
+void PresentPacer::Wait(Clock::duration period) {
   const Clock::time_point at = Next(Clock::now(), period);
   std::this_thread::sleep_until(at);
 }
+
+}  // namespace platcommon

@@ -3,7 +3,9 @@
 // the display does, by sleeping: for backends whose display offers no such present.
 #include <chrono>
 
-class TPresentPacer {
+namespace platcommon {
+
+class PresentPacer {
  public:
   using Clock = std::chrono::steady_clock;
 
@@ -19,3 +21,5 @@ class TPresentPacer {
   Clock::time_point last_{};
   bool started_ = false;
 };
+
+}  // namespace platcommon

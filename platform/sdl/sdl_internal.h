@@ -89,7 +89,7 @@ struct TForm::Impl {
   } lender;
   // The window's content was lost (it was exposed): the next copy shows the whole surface.
   bool exposed = false;
-  TPresentPacer pacer;
+  platcommon::PresentPacer pacer;
 
   // Takes the surface back from its borrower. SDL frees the surface when it rebuilds it
   // after a resize and when the window goes, so this comes first.

@@ -41,7 +41,7 @@ struct TForm::Impl final : w32::WindowEvents {
   int dibW = 0, dibH = 0;
   // The window's content was lost (WM_PAINT): the next copy shows the whole client area.
   bool exposed = false;
-  TPresentPacer pacer;
+  platcommon::PresentPacer pacer;
 
   // Takes the memory back from its borrower, and frees it.
   void FreeWindowMemory() {

@@ -24,6 +24,15 @@ void Pace(TForm::Impl& impl) {
   if (hz <= 0) hz = 60;
   impl.pacer.Wait(std::chrono::nanoseconds(1'000'000'000 / hz));
 }
+// One copy, without the wait: from the window's memory when src draws into it, else from
+// src's words.
+bool CopyOne(TForm::Impl* impl, HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx,
+             int sy) {
+  if (impl && impl->lender.borrower == &src && impl->dib != 0)
+    return w32::CopyDib(dc, x, y, w, h, impl->dib, sx, sy);
+  if (src.Width() <= 0 || src.Height() <= 0) return true;
+  return w32::CopyPixels(dc, x, y, w, h, src.ScanLine(0), src.Width(), src.Height(), sx, sy);
+}
 }  // namespace
 
 HDC GetDC(HWND window) { return w32::GetWindowDC(window); }
@@ -49,6 +58,21 @@ bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int 
   if (impl) Pace(*impl);
   if (src.Width() <= 0 || src.Height() <= 0) return true;
   return w32::CopyPixels(dc, x, y, w, h, src.ScanLine(0), src.Width(), src.Height(), sx, sy);
+}
+
+bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count) {
+  if (dc == 0) return false;
+  TForm::Impl* impl = ImplOf(w32::WindowOfDC(dc));
+  // A window that lost what it showed gets all of its memory, as from BitBlt.
+  if (impl && impl->exposed && impl->lender.borrower == &src && impl->dib != 0)
+    return BitBlt(dc, 0, 0, impl->dibW, impl->dibH, src, 0, 0, SRCCOPY);
+  if (impl) Pace(*impl);
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    const TRect& r = rects[i];
+    ok = CopyOne(impl, dc, r.Left, r.Top, r.Width(), r.Height(), src, r.Left, r.Top) && ok;
+  }
+  return ok;
 }
 
 bool SizeBitmapForWindow(TBitmap& bmp, HWND window, int w, int h) {

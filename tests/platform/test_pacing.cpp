@@ -8,7 +8,7 @@
 
 namespace {
 
-using Clock = TPresentPacer::Clock;
+using Clock = platcommon::PresentPacer::Clock;
 using std::chrono::milliseconds;
 
 struct PaceCase {
@@ -28,7 +28,7 @@ TEST(PresentPacer, ShowsOneRefreshAfterThePreviousOrAtOnceWhenLate) {
   };
   for (const PaceCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TPresentPacer pacer;
+    platcommon::PresentPacer pacer;
     const Clock::time_point base{};
     for (std::size_t i = 0; i < c.asked.size(); ++i) {
       const Clock::time_point at = pacer.Next(base + milliseconds(c.asked[i]), milliseconds(16));

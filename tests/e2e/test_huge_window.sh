@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# A window far larger than memory allows, as a hostile or unlucky user may make it. With
+# the address space capped, the game draws nothing at sizes whose picture it cannot hold,
+# keeps running, gives the memory of a huge picture back when the window shrinks, and
+# draws again at an ordinary size.
+. "$(dirname "$0")/lib.sh"
+
+e2e_start_xvfb 1600 1200
+# 2 GB of address space: the game starts in about 130 MB, a picture of 8000 x 8000 takes
+# 256 MB, one of 32767 x 32767 4.3 GB and one of 65535 x 65535 17 GB.
+limited=$E2E_OUT/limited.sh
+printf '#!/bin/sh\nexec prlimit --as=%d -- "%s" "$@"\n' $((2 << 30)) "$E2E_EXE" >"$limited"
+chmod +x "$limited"
+E2E_EXE=$limited
+e2e_start_game
+win=$E2E_WIN
+xdotool windowmove "$win" 0 0
+
+kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$E2E_GAME_PID/status"; }
+start_rss=$(kb VmRSS)
+for size in 65535x65535 32767x32767 8000x8000 1x1 1024x768; do
+  xdotool windowsize "$win" "${size%x*}" "${size#*x}"
+  sleep 1.5
+  kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game died at $size"
+  e2e_log "$size: resident $(kb VmRSS) kB, peak $(kb VmHWM) kB"
+  [ "$size" = 8000x8000 ] && big_rss=$(kb VmRSS)
+  [ "$size" = 1x1 ] && small_rss=$(kb VmRSS)
+done
+# The 8000 x 8000 picture was held, and given back.
+[ "$big_rss" -gt $((start_rss + 200000)) ] || e2e_fail "8000 x 8000 held only $big_rss kB"
+[ "$small_rss" -lt $((start_rss + 60000)) ] || e2e_fail "after 1 x 1 the game still holds $small_rss kB"
+
+# Drawn again at 1024 x 768: the title screen's spikes and web.
+e2e_geometry "$win"
+[ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "the client is ${WW}x$WH"
+shot=$E2E_OUT/after.png
+e2e_shot "$shot"
+read -r x y <<<"$(e2e_probe spike 1 4)"
+e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no picture after the window came back"
+
+e2e_focus "$win"
+e2e_key Escape
+e2e_wait_exit 2 || e2e_fail "still running after Esc"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
+grep -E 'bad_alloc|terminate called|Sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game reported a fault"
+e2e_log "ok"
