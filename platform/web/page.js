@@ -123,12 +123,18 @@ var KalvernPage = (function () {
       if (!f.observer && typeof ResizeObserver !== 'undefined') {
         f.observer = new ResizeObserver(entries => {
           const e = entries[entries.length - 1];
+          // The browser's own count of device pixels is exact where the ratio is not a
+          // whole number; where it disagrees with the ratio by more than rounding (a
+          // browser emulating another ratio reports the real screen's) the ratio wins.
           const box = e.devicePixelContentBoxSize && e.devicePixelContentBoxSize[0];
-          if (box) {
+          const ratio = dpr();
+          const w = Math.round(e.contentRect.width * ratio), h = Math.round(e.contentRect.height * ratio);
+          if (box && Math.abs(box.inlineSize - w) <= 1 && Math.abs(box.blockSize - h) <= 1) {
             f.deviceW = box.inlineSize;
             f.deviceH = box.blockSize;
           } else {
-            f.deviceW = f.deviceH = 0;
+            f.deviceW = w;
+            f.deviceH = h;
           }
           fitFull(f, true);
         });

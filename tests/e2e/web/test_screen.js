@@ -81,6 +81,20 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
     const [x, y] = tube.onScreen(tube.nearRim(k), s, 240, 0);
     check(colourNear(px, x, y, Web, 2), `scaled near rim of lane ${k} at ${x},${y}`);
   }
+  // Device pixels: at a device pixel ratio of 2 an 800 x 600 window is a 1600 x 1200
+  // canvas, and the frame is scaled by 1600 / 1024 = 1.5625 with no bars.
+  await page.setViewport({width: 800, height: 600, deviceScaleFactor: 2});
+  const dense = await waitFor(peek, () => {
+    const s = window.kalvern.forms().filter(f => f.shown && f.full);
+    return s.length === 1 && s[0].w === 1600 && s[0].h === 1200 && s[0];
+  }, 3000);
+  check(!!dense, `at a device pixel ratio of 2 the canvas has 1600 x 1200 pixels (${JSON.stringify(await peek(() => [window.kalvern.forms(), devicePixelRatio, innerWidth, innerHeight]))})`);
+  await sleep(300);
+  px = await screenPixels(page, path.join(out, 'title-800x600@2.png'));
+  for (const k of [0, 8]) {
+    const [x, y] = tube.onScreen(tube.lane(k, 0.5), 1.5625);
+    check(px.width === 1600 && colourNear(px, x, y, Spike, 2), `spike of lane ${k} at ${x},${y} in device pixels`);
+  }
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
   await page.close();
 
@@ -97,6 +111,21 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   check(after && Date.now() - clickAt < 1500, `a click closes the splash at once (${Date.now() - clickAt} ms)`);
   check(second.problems.length === 0, `no console errors (${second.problems.join('; ')})`);
   await second.page.close();
+
+  // Where the browser offers no audio worklet (a page that is not secure) the game plays
+  // in silence, and nothing is reported.
+  {
+    const p = await openPage(browser, 1024, 768);
+    await p.page.goto(url.replace('127.0.0.1', 'kalvern.test'));
+    const up = await waitFor(p.peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full), 10000);
+    const info = await p.peek(() => [window.isSecureContext, window.kalvern.audioStates(), window.kalvern.frames()]);
+    await sleep(300);
+    const frames = await p.peek(() => window.kalvern.frames());
+    check(up && info[0] === false && info[1].length === 0 && frames > info[2],
+          `an insecure page plays without sound (${JSON.stringify(info)}, then ${frames} frames)`);
+    check(p.problems.length === 0, `no console errors (${p.problems.join('; ')})`);
+    await p.page.close();
+  }
 
   // Esc and Enter close the splash and nothing more: held a moment, as a player presses
   // them, neither ends the game nor starts one in the main window that follows.
@@ -120,4 +149,4 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
     check(p.problems.length === 0, `no console errors (${p.problems.join('; ')})`);
     await p.page.close();
   }
-});
+}, ['--host-resolver-rules=MAP kalvern.test 127.0.0.1']);
