@@ -7,6 +7,7 @@
 #include "app/Unit1.h"
 #include "platform/runtime.h"
 #include "render/pixel.h"
+#include "render/tube.h"
 
 namespace {
 constexpr std::u16string_view TitleText = u"KALVERN";
@@ -28,7 +29,7 @@ constexpr TColor GameOverGlow = 0x141496, GameOverCore = 0x5A5AFF;
 
 constexpr double IntroDuration = 1.5;
 // The credit line flies from the vanishing point down to its resting place.
-constexpr double CreditStartY = 419, CreditRestY = 712;
+constexpr double CreditStartY = VirtualHeight / 2.0 + TubeCenterOffset.Y, CreditRestY = 712;
 
 // Prompts blink with a period of 0.625 s, hidden for the first 30 % of it.
 bool PromptShown(double t) { return Frac(1.6 * t) > 0.3; }

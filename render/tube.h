@@ -5,10 +5,12 @@
 // them directly.
 #include <cstdint>
 
+#include "app/Unit1.h"
 #include "game/records.h"
 #include "platform/types.h"
 
-// Every tube sits 35 px below the canvas centre, 315 px per tube unit at the rim.
+// Every tube sits 35 px below the canvas centre, 315 px per tube unit at the rim; its axis
+// there is the vanishing point of every depth.
 inline constexpr TVec2 TubeCenterOffset = {0, 35};
 inline constexpr double TubeScale = 315;
 
@@ -37,7 +39,8 @@ inline TVec2 TubeRimPoint(const TVec2 (&rimPts)[RimPointCount], bool closed, TVe
   }
   const double f = 1 / (5.2 * z + 1);
   const TVec2& p = rimPts[index];
-  return {(512 + centerOffset.X) + p.X * scale * f, (384 + centerOffset.Y) + p.Y * scale * f};
+  return {(VirtualWidth / 2.0 + centerOffset.X) + p.X * scale * f,
+          (VirtualHeight / 2.0 + centerOffset.Y) + p.Y * scale * f};
 }
 
 // The middle of a lane at depth z: halfway between its two rim points.
