@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
   PrintRow(rep, "BM_RenderFrame", {{"cairo", "BM_CairoStrokes"}});
   PrintRow(rep, "BM_UpdateGame", {{"state copy", "BM_GameStateCopy"}});
   PrintRow(rep, "BM_UpdateGameHits", {{"state copy", "BM_GameStateCopy"}});
+  PrintRow(rep, "BM_PngLoad", {{"sdl_image", "BM_SdlImagePngLoad"}});
   for (const char* size : {"1024/768", "1920/1080", "3840/2160"}) {
     const std::string s = size;
     PrintRow(rep, "BM_PresentFrame/" + s,

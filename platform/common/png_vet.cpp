@@ -1,7 +1,9 @@
 // PNG vetting: the header before any decoder sees it, and the whole file.
 #include "platform/common/png_vet.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -63,29 +65,44 @@ class IdatBits {
     Enter();
   }
   bool Failed() const { return failed_; }
-  // The next byte of the stream, or -1 past its end.
+  // The next byte of the stream, read at a byte boundary (after AlignToByte), or -1 past
+  // its end. Whole bytes already taken in for bits come first.
   int Byte() {
-    while (pos_ == end_) {
-      if (!NextChunk()) return -1;
+    if (count_ >= 8) {
+      const int v = static_cast<int>(bits_ & 0xFF);
+      Drop(8);
+      return v;
     }
-    return file_[pos_++];
+    return RawByte();
   }
   // n bits (n <= 16), or -1 past the end.
   int Bits(int n) {
+    if (Fill(n) < n) return failed_ = true, -1;
+    const int v = static_cast<int>(bits_ & ((1u << n) - 1));
+    Drop(n);
+    return v;
+  }
+  // Takes bytes in until n bits (n <= 16) are at hand or the stream ends; returns how
+  // many are at hand.
+  int Fill(int n) {
     while (count_ < n) {
-      const int b = Byte();
-      if (b < 0) return failed_ = true, -1;
+      const int b = RawByte();
+      if (b < 0) break;
       bits_ |= static_cast<std::uint32_t>(b) << count_;
       count_ += 8;
     }
-    const int v = static_cast<int>(bits_ & ((1u << n) - 1));
+    return count_;
+  }
+  std::uint32_t Peek() const { return bits_; }
+  void Drop(int n) {
     bits_ >>= n;
     count_ -= n;
-    return v;
   }
-  void AlignToByte() { bits_ = 0, count_ = 0; }
+  // Skips to the next byte boundary.
+  void AlignToByte() { Drop(count_ & 7); }
   // Whether anything is left of the stream after the current position.
   bool AtEnd() {
+    if (count_ > 0) return false;
     while (pos_ == end_) {
       if (!NextChunk()) return true;
     }
@@ -93,6 +110,13 @@ class IdatBits {
   }
 
  private:
+  int RawByte() {
+    while (pos_ == end_) {
+      if (!NextChunk()) return -1;
+    }
+    return file_[pos_++];
+  }
+
   void Enter() {
     pos_ = chunk_ + 8;
     end_ = pos_ + BigEndian32(file_ + chunk_);
@@ -130,8 +154,13 @@ class RowChecker {
   // False once a byte arrives that the picture has no room for, or a filter is unknown.
   bool Put(unsigned char b) {
     if (done_) return false;
-    adlerA_ = (adlerA_ + b) % 65521;
-    adlerB_ = (adlerB_ + adlerA_) % 65521;
+    // Reduced every 5552 bytes, the most that cannot overflow 32 bits.
+    adlerA_ += b;
+    adlerB_ += adlerA_;
+    if (++unreduced_ == 5552) {
+      adlerA_ %= 65521, adlerB_ %= 65521;
+      unreduced_ = 0;
+    }
     if (inRow_ == 0 && b > 4) return false;
     if (++inRow_ == rowBytes_) {
       inRow_ = 0;
@@ -140,7 +169,7 @@ class RowChecker {
     return true;
   }
   bool Complete() const { return done_; }
-  std::uint32_t Adler() const { return (adlerB_ << 16) | adlerA_; }
+  std::uint32_t Adler() const { return ((adlerB_ % 65521) << 16) | (adlerA_ % 65521); }
 
  private:
   void NextPass() {
@@ -165,18 +194,24 @@ class RowChecker {
   std::uint64_t rowBytes_ = 0, inRow_ = 0;
   bool done_ = false;
   std::uint32_t adlerA_ = 1, adlerB_ = 0;
+  int unreduced_ = 0;
 };
 
-// A canonical Huffman code: how many codes of each length, and the symbols in code order.
+// A canonical Huffman code: how many codes of each length, and the symbols in code order;
+// and for the codes of up to FastBits bits, the symbol and length straight from the next
+// FastBits bits of the stream (-1 where a longer code or none begins).
+constexpr int FastBits = 9;
 struct Huffman {
   std::uint16_t count[16];
   std::uint16_t symbol[320];
+  std::int16_t fast[1 << FastBits];
 };
 
 // Builds the code from the code lengths; false for lengths that oversubscribe it. An
 // incomplete code is allowed (deflate permits one for a single distance code).
 bool Build(Huffman& h, const std::uint8_t* lengths, int n) {
   std::memset(h.count, 0, sizeof h.count);
+  std::fill(std::begin(h.fast), std::end(h.fast), std::int16_t{-1});
   for (int i = 0; i < n; ++i) ++h.count[lengths[i]];
   if (h.count[0] == n) return true;  // no codes: fine until one is used
   int left = 1;
@@ -189,11 +224,28 @@ bool Build(Huffman& h, const std::uint8_t* lengths, int n) {
   for (int len = 1; len < 15; ++len) offs[len + 1] = static_cast<std::uint16_t>(offs[len] + h.count[len]);
   for (int i = 0; i < n; ++i)
     if (lengths[i] != 0) h.symbol[offs[lengths[i]]++] = static_cast<std::uint16_t>(i);
+  // Codes are packed most significant bit first, the stream's bits come least first.
+  int code = 0, index = 0;
+  for (int len = 1; len <= FastBits; ++len, code <<= 1) {
+    for (int k = 0; k < h.count[len]; ++k, ++code) {
+      int reversed = 0;
+      for (int b = 0; b < len; ++b) reversed |= ((code >> b) & 1) << (len - 1 - b);
+      const auto entry = static_cast<std::int16_t>((h.symbol[index++] << 4) | len);
+      for (int r = reversed; r < (1 << FastBits); r += 1 << len) h.fast[r] = entry;
+    }
+  }
   return true;
 }
 
 // The next symbol of code h, or -1 for bits that are no code or past the end.
 int Decode(IdatBits& in, const Huffman& h) {
+  if (in.Fill(FastBits) >= FastBits) {
+    const int entry = h.fast[in.Peek() & ((1u << FastBits) - 1)];
+    if (entry >= 0) {
+      in.Drop(entry & 15);
+      return entry >> 4;
+    }
+  }
   int code = 0, first = 0, index = 0;
   for (int len = 1; len < 16; ++len) {
     const int bit = in.Bits(1);

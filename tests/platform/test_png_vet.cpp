@@ -240,7 +240,7 @@ TEST(PngVet, DamageAnywhereInTheFileIsCaught) {
          const Bytes z = Stored(rows);
          const Bytes a(z.begin(), z.begin() + 10), b(z.begin() + 10, z.end());
          Bytes out = Png(rgb, a, 1 << 20, {}, {{"tEXt", {'a', 0}}});
-         out.resize(out.size() - 12);  // IEND off, the rest of the data after the text
+         out.erase(out.end() - 12, out.end());  // IEND off, the rest of the data after the text
          PutChunk(out, "IDAT", b);
          PutChunk(out, "IEND", {});
          return out;

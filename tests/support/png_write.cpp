@@ -209,7 +209,7 @@ std::vector<BadPngCase> BadPngCases() {
        }},
       {"no end chunk", [=] {
          Bytes b = good();
-         b.resize(b.size() - 12);
+         b.erase(b.end() - 12, b.end());
          return b;
        }},
       {"an unknown critical chunk", [] {
