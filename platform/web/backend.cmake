@@ -19,7 +19,11 @@ target_include_directories(kalvern_platform SYSTEM PRIVATE ${KALVERN_STB_DIR})
 # Every program linked with the platform gets these. The modal loop and the frame loop
 # wait for the browser with ASYNCIFY; only the functions on the way from main to a wait
 # (all direct calls) are rewritten for it, and nothing reached through an indirect call
-# (the frame itself, every event handler) is, so a frame runs at full speed.
+# (the frame itself, every event handler) is, so a frame runs at full speed: the game has
+# 3 of its 628 functions rewritten, against 313 (LineTo and PresentFrame among them) and a
+# .wasm a fifth larger when indirect calls count. A wait and its resumption cost about
+# 0.5 us a frame, against 0.1 us for a loop turned inside out, which would still need
+# ASYNCIFY for the modal splash.
 target_link_options(kalvern_platform PUBLIC
   -sASYNCIFY
   -sASYNCIFY_IGNORE_INDIRECT=1
