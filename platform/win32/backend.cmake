@@ -8,6 +8,7 @@ target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
@@ -16,6 +17,7 @@ target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/windc.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_kernel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win_pad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_window.cpp)
@@ -23,6 +25,7 @@ target_sources(kalvern_platform PRIVATE
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/win_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_kernel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win_pad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_window.cpp

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "platform/win32/pad.h"
 #include "platform/win32/win_api.h"
 
 namespace {
@@ -17,6 +18,7 @@ KeyOverride g_override;
 
 std::int16_t GetAsyncKeyState(int vk) {
   constexpr auto kDown = static_cast<std::int16_t>(0x8000);
+  if (w32::AnyPadHolds(vk)) return kDown;  // pads hold keys, seam or not
   if (g_override.on) {
     return vk >= 0 && vk < static_cast<int>(g_override.down.size()) && g_override.down[vk] ? kDown
                                                                                             : 0;
