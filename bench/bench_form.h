@@ -37,3 +37,7 @@ class BenchForm : public TSceneForm {
 
 // The one form of the run, made on first use (after the platform has started).
 BenchForm& TheForm();
+
+// Processor time the X server has used so far, in nanoseconds, when the run started the
+// server itself (else -1): with the machine shared, work done is steadier than time taken.
+long long XServerCpuNs();

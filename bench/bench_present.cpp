@@ -32,6 +32,21 @@ void SetBytes(benchmark::State& state) {
                           state.range(1) * 4);
 }
 
+// Counts the X server's processor time over the benchmark's loop, per iteration ("x_us").
+class XServerWork {
+ public:
+  XServerWork() : start_(XServerCpuNs()) {}
+  void Report(benchmark::State& state) const {
+    const long long end = XServerCpuNs();
+    if (start_ < 0 || end < 0 || state.iterations() == 0) return;
+    state.counters["x_us"] =
+        static_cast<double>(end - start_) / 1000.0 / static_cast<double>(state.iterations());
+  }
+
+ private:
+  long long start_;
+};
+
 // Sizes the form's window to the benchmark's size; the window, or null after reporting
 // why it could not be had.
 SDL_Window* SizedWindow(benchmark::State& state) {
@@ -54,11 +69,13 @@ void BM_PresentFrame(benchmark::State& state) {
   // The worst case: every row of the frame differs from the last one's at its far end,
   // so presentation compares, draws and shows all of them.
   TBitmap& back = form.Back();
+  const XServerWork x;
   for (auto _ : state) {
     for (int y = 0; y < back.Height(); ++y) back.ScanLine(y)[back.Width() - 1] ^= 0x010101;
     form.Present();
     benchmark::ClobberMemory();
   }
+  x.Report(state);
   SetBytes(state);
 }
 BENCHMARK(BM_PresentFrame)->Apply(SizeArgs);
@@ -85,6 +102,7 @@ void BM_SdlBlitScaled(benchmark::State& state) {
                               {0, dest.y, dest.x, dest.h},
                               {dest.x + dest.w, dest.y, w - dest.x - dest.w, dest.h}};
     const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
+    const XServerWork x;
     for (auto _ : state) {
       for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
@@ -93,6 +111,7 @@ void BM_SdlBlitScaled(benchmark::State& state) {
       SDL_UpdateWindowSurface(window);
       benchmark::ClobberMemory();
     }
+    x.Report(state);
     SetBytes(state);
   }
   if (frame) SDL_FreeSurface(frame);
@@ -110,11 +129,13 @@ void BM_WindowFloor(benchmark::State& state) {
     return;
   }
   const std::size_t bytes = static_cast<std::size_t>(target->pitch) * target->h;
+  const XServerWork x;
   for (auto _ : state) {
     std::memset(target->pixels, 0, bytes);
     benchmark::ClobberMemory();
     SDL_UpdateWindowSurface(window);
   }
+  x.Report(state);
   SetBytes(state);
 }
 BENCHMARK(BM_WindowFloor)->Apply(SizeArgs);
@@ -134,6 +155,26 @@ void BM_StretchDraw(benchmark::State& state) {
   SetBytes(state);
 }
 BENCHMARK(BM_StretchDraw)->Apply(SizeArgs);
+
+// The stretch as presentation makes it, in its worst case: every source row changed since
+// the last call, so each is hashed and drawn.
+void BM_StretchDrawChanged(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  TBitmap screen;
+  screen.SetSize(w, h);
+  TheForm().Render();
+  TBitmap& back = TheForm().Back();
+  const SDL_Rect r = Letterbox(w, h);
+  const TRect dest{r.x, r.y, r.x + r.w, r.y + r.h};
+  TRect bands[16];
+  for (auto _ : state) {
+    for (int y = 0; y < back.Height(); ++y) back.ScanLine(y)[back.Width() - 1] ^= 0x010101;
+    benchmark::DoNotOptimize(screen.Canvas().StretchDrawChanged(dest, back, bands, 16));
+    benchmark::ClobberMemory();
+  }
+  SetBytes(state);
+}
+BENCHMARK(BM_StretchDrawChanged)->Apply(SizeArgs);
 
 // A full-surface black fill, as presentation does once after each resize.
 void BM_FillRect(benchmark::State& state) {

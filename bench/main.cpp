@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -41,6 +42,12 @@ class OwnXServer {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      // Its complaints about display numbers other servers hold are not ours to print.
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+        dup2(null, 1);
+        dup2(null, 2);
+      }
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "4096x2304x24",
              "-nolisten", "tcp", static_cast<char*>(nullptr));
@@ -63,6 +70,7 @@ class OwnXServer {
     return true;
   }
   const std::string& Display() const { return display_; }
+  pid_t Pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -73,6 +81,18 @@ class OwnXServer {
 OwnXServer g_xserver;
 
 }  // namespace
+
+long long XServerCpuNs() {
+  if (g_xserver.Pid() <= 0) return -1;
+  // The first figure of schedstat: nanoseconds on a processor.
+  const std::string path = "/proc/" + std::to_string(g_xserver.Pid()) + "/schedstat";
+  long long ns = -1;
+  if (std::FILE* f = std::fopen(path.c_str(), "r")) {
+    if (std::fscanf(f, "%lld", &ns) != 1) ns = -1;
+    std::fclose(f);
+  }
+  return ns;
+}
 
 BenchForm& TheForm() {
   static BenchForm& form = [&]() -> BenchForm& {
@@ -99,25 +119,35 @@ bool X11Works() {
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
   std::map<std::string, double> best;
+  // The least processor time per iteration of ours and the X server's together, where
+  // the benchmark counted the server's ("x_us").
+  std::map<std::string, double> bestWork;
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations == 0) continue;
       const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
       auto [it, fresh] = best.emplace(r.benchmark_name(), t);
       if (!fresh && t < it->second) it->second = t;
+      if (const auto x = r.counters.find("x_us"); x != r.counters.end()) {
+        const double w = r.cpu_accumulated_time / static_cast<double>(r.iterations) + x->second.value * 1e-6;
+        auto [jt, first] = bestWork.emplace(r.benchmark_name(), w);
+        if (!first && w < jt->second) jt->second = w;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
 
 void PrintRow(const SummaryReporter& rep, const std::string& ours,
-              const std::vector<std::pair<const char*, std::string>>& refs) {
-  const auto o = rep.best.find(ours);
-  if (o == rep.best.end()) return;
+              const std::vector<std::pair<const char*, std::string>>& refs,
+              bool work = false) {
+  const std::map<std::string, double>& times = work ? rep.bestWork : rep.best;
+  const auto o = times.find(ours);
+  if (o == times.end()) return;
   std::printf("%-34s %10.1f us", ours.c_str(), o->second * 1e6);
   for (const auto& [label, name] : refs) {
-    const auto r = rep.best.find(name);
-    if (r == rep.best.end()) continue;
+    const auto r = times.find(name);
+    if (r == times.end()) continue;
     std::printf("   %s %9.1f us (ours/ref %.2f)", label, r->second * 1e6, o->second / r->second);
   }
   std::printf("\n");
@@ -166,6 +196,16 @@ int main(int argc, char** argv) {
     PrintRow(rep, "BM_PresentFrame/" + s,
              {{"sdl bars+blit+update", "BM_SdlBlitScaled/" + s},
               {"floor: one write+update", "BM_WindowFloor/" + s}});
+  }
+  if (!rep.bestWork.empty()) {
+    std::printf("Processor time of ours and the X server's together, per present:\n");
+    for (const char* size : {"1024/768", "1920/1080", "3840/2160"}) {
+      const std::string s = size;
+      PrintRow(rep, "BM_PresentFrame/" + s,
+               {{"sdl bars+blit+update", "BM_SdlBlitScaled/" + s},
+                {"floor: one write+update", "BM_WindowFloor/" + s}},
+               true);
+    }
   }
   // Where presentation's time goes: the stretch measured alone, and the rest (the window
   // update, and the copy into the window when its memory cannot be drawn into).

@@ -102,6 +102,10 @@ class TCanvas {
     }
   } lastKey_;
   bool lastValid_ = false;
+  // Calls left that write every row without hashing, after one that found nine rows in
+  // ten changed.
+  static constexpr int HashSkip = 15;
+  int hashSkip_ = 0;
   int Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TRect* bands, int maxBands);
 };
 

@@ -430,6 +430,13 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
   const StretchKey key{dest, src.Width(), src.Height(), bmp_.storage_};
   bool known = changedOnly && lastValid_ && key == lastKey_;
   lastValid_ = false;
+  // While frames change (nearly) every row, hashing only costs: those calls write every
+  // row unhashed, and every so often one hashes again to see whether that still holds.
+  bool hashing = changedOnly;
+  if (changedOnly && hashSkip_ > 0) {
+    --hashSkip_;
+    hashing = known = false;
+  }
   const i64 W = bmp_.Width(), H = bmp_.Height();
   const i64 sw = src.Width(), sh = src.Height();
   const i64 dl = dest.Left, dt = dest.Top;
@@ -439,7 +446,7 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
   const i64 cy0 = std::max<i64>(dt, 0), cy1 = std::min<i64>(dt + dh, H);
   if (cx0 >= cx1 || cy0 >= cy1) return 0;
   const i64 n = cx1 - cx0;
-  if (changedOnly && rowHash_.size() != static_cast<std::size_t>(sh)) {
+  if (hashing && rowHash_.size() != static_cast<std::size_t>(sh)) {
     rowHash_.assign(static_cast<std::size_t>(sh), 0);
     known = false;
   }
@@ -504,6 +511,7 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
   std::uint32_t* prevDst = nullptr;
   bool changed = true;
   int count = 0;
+  i64 rowsSeen = 0, rowsChanged = 0;
   // Rows this close to the band above join it: one more request costs the window more
   // than copying a few unchanged rows.
   constexpr i64 JoinGap = 8;
@@ -515,10 +523,12 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
       // The destination rows still hold the last call's output of this source row, so
       // they need writing only when the source row changed. Its hash tells: the source
       // was just drawn and is in the cache, while the destination mostly is not.
-      if (changedOnly) {
+      if (hashing) {
         const std::uint64_t h = RowHash(s, sw);
         changed = !known || rowHash_[row.q] != h;
         rowHash_[row.q] = h;
+        ++rowsSeen;
+        rowsChanged += changed;
       }
       if (!changed) continue;
       if (mapContiguous_) {
@@ -542,9 +552,10 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
       bands[count++] = TRect{static_cast<int>(cx0), top, static_cast<int>(cx1), top + 1};
     }
   }
-  if (changedOnly) {
+  if (hashing) {
     lastKey_ = key;
     lastValid_ = true;
+    if (known && rowsChanged * 10 >= rowsSeen * 9) hashSkip_ = HashSkip;
   }
   return count;
 }

@@ -804,3 +804,31 @@ TEST(CanvasStretch, ChangedOnlyStartsOverWhenWhatItDrewMayBeGone) {
     EXPECT_TRUE(MatchesFullStretch(dst, src, dest));
   }
 }
+
+TEST(CanvasStretch, AfterFramesThatChangeEveryRowTheFewChangedRowsAreFoundAgain) {
+  // Frames that change every row make the stretch stop hashing for a while; once frames
+  // change little again, it must find that out and report the few rows, and every frame
+  // must be drawn right meanwhile.
+  TBitmap src, dst;
+  FillIndexed(src, 16, 40);
+  dst.SetSize(32, 80);
+  const TRect dest{0, 0, 32, 80};
+  TRect bands[4];
+  int n = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    for (int y = 0; y < 40; ++y) src.ScanLine(y)[15] ^= 1;
+    n = dst.Canvas().StretchDrawChanged(dest, src, bands, 4);
+    ASSERT_EQ(n, 1);
+    ASSERT_EQ(bands[0].Bottom - bands[0].Top, 80) << "frame " << frame;
+    ASSERT_TRUE(MatchesFullStretch(dst, src, dest)) << "frame " << frame;
+  }
+  int narrowAfter = -1;
+  for (int frame = 0; frame < 40 && narrowAfter < 0; ++frame) {
+    src.ScanLine(20)[3] ^= 1;
+    n = dst.Canvas().StretchDrawChanged(dest, src, bands, 4);
+    ASSERT_TRUE(MatchesFullStretch(dst, src, dest)) << "frame " << frame;
+    if (n == 1 && bands[0].Top == 40 && bands[0].Bottom == 42) narrowAfter = frame;
+  }
+  EXPECT_GE(narrowAfter, 0) << "the one changed row was never found again";
+  EXPECT_LE(narrowAfter, 20);
+}
