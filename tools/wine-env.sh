@@ -2,7 +2,7 @@
 # one wine server for all the runs that follow.
 #   wine_start [DIR]   prepares DIR (default: a new temporary folder), exports WINEPREFIX,
 #                      HOME, WINEDEBUG, WINEDLLOVERRIDES and WINE, starts the server
-#   wine_stop          ends that server by its process id
+#   wine_stop          ends that server, and every program of the prefix with it
 # A prefix is marked ready only once wineboot and the server it used have finished: one
 # cut short is missing parts of Windows for good, so an unmarked prefix is rebuilt.
 WINE=/usr/lib/wine/wine64
@@ -32,9 +32,14 @@ wine_start() {
 }
 
 wine_stop() {
-  if [ -n "${KALVERN_WINESERVER_PID:-}" ]; then
-    kill "$KALVERN_WINESERVER_PID" 2>/dev/null || true
-    wait "$KALVERN_WINESERVER_PID" 2>/dev/null || true
-    KALVERN_WINESERVER_PID=
-  fi
+  local pid=${KALVERN_WINESERVER_PID:-} i
+  [ -n "$pid" ] || return 0
+  KALVERN_WINESERVER_PID=
+  # The server's own -k ends every program of this prefix with it (its services would
+  # outlive a server that is merely killed); the server itself is then waited for by its
+  # process id, and killed by it should it still be there.
+  "$WINESERVER" -k >/dev/null 2>&1 || true
+  for i in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
 }

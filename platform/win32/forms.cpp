@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/win32/win32_internal.h"
 #include "platform/windc.h"
 
@@ -30,7 +31,12 @@ void TForm::Impl::Resized(int w, int h) {
 
 void TForm::Impl::CloseRequested() { form.Close(); }
 
-void TForm::Impl::KeyDown(std::uint16_t vk, std::uint32_t shift) {
+void TForm::Impl::KeyDown(std::uint16_t vk, std::uint32_t shift, bool repeat) {
+  // F11, or Enter with Alt, toggles the main form's fullscreen; a held key's repeats do not.
+  constexpr std::uint16_t VkF11 = 0x7A;
+  if (!repeat && Application.MainForm() == &form &&
+      (vk == VkF11 || (vk == VK_RETURN && (shift & 2) != 0)))
+    form.SetFullScreen(!form.FullScreen());
   if (!form.OnKeyDown) return;
   std::uint16_t key = vk;
   TShiftState s = 0;
@@ -133,6 +139,10 @@ void TForm::SetFormStyle(TFormStyle s) {
 // Key events always reach the form: no control here takes the keyboard, so previewing
 // changes nothing about who sees a key.
 void TForm::SetKeyPreview(bool on) { impl_->keyPreview = on; }
+
+void TForm::SetFullScreen(bool on) { w32::SetFullScreen(impl_->window, on); }
+
+bool TForm::FullScreen() const { return w32::IsFullScreen(impl_->window); }
 
 void TForm::SetIcon(const std::uint32_t* rgba, int w, int h) {
   if (rgba && w > 0 && h > 0) w32::SetIcon(impl_->window, rgba, w, h);

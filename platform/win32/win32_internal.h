@@ -62,6 +62,6 @@ struct TForm::Impl final : w32::WindowEvents {
   void Paint() override;
   void Resized(int w, int h) override;
   void CloseRequested() override;
-  void KeyDown(std::uint16_t vk, std::uint32_t shift) override;
+  void KeyDown(std::uint16_t vk, std::uint32_t shift, bool repeat) override;
   void Click(int x, int y) override;
 };

@@ -39,9 +39,9 @@ class WindowEvents {
   virtual void Resized(int w, int h) = 0;
   // WM_CLOSE: the close box, Alt+F4 or the system menu.
   virtual void CloseRequested() = 0;
-  // WM_KEYDOWN / WM_SYSKEYDOWN: the virtual-key code and the modifiers (1 Shift, 2 Alt,
-  // 4 Ctrl).
-  virtual void KeyDown(std::uint16_t vk, std::uint32_t shift) = 0;
+  // WM_KEYDOWN / WM_SYSKEYDOWN: the virtual-key code, the modifiers (1 Shift, 2 Alt,
+  // 4 Ctrl), and whether the key was down already (an auto-repeat).
+  virtual void KeyDown(std::uint16_t vk, std::uint32_t shift, bool repeat) = 0;
   // WM_LBUTTONDOWN at a client position.
   virtual void Click(int x, int y) = 0;
 
@@ -67,6 +67,10 @@ void SetBorderless(std::uintptr_t window, bool borderless);
 void SetTopmost(std::uintptr_t window, bool topmost);
 // The window's large icon from RGBA bytes, w x h (the class icon stays for the small one).
 void SetIcon(std::uintptr_t window, const std::uint32_t* rgba, int w, int h);
+// Borderless fullscreen over the window's monitor, the pointer hidden over it; off gives
+// back the frame, size, place and maximised state it had before.
+void SetFullScreen(std::uintptr_t window, bool on);
+bool IsFullScreen(std::uintptr_t window);
 void Show(std::uintptr_t window);
 void Hide(std::uintptr_t window);
 bool IsVisible(std::uintptr_t window);

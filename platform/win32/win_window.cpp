@@ -20,6 +20,10 @@ constexpr DWORD BorderlessStyle = WS_POPUP;
 struct WindowState {
   w32::WindowEvents* events = nullptr;
   int clientW = 0, clientH = 0;
+  // While fullscreen, the style and placement to go back to.
+  bool fullScreen = false;
+  LONG_PTR savedStyle = 0;
+  WINDOWPLACEMENT savedPlacement{};
 };
 
 HWND H(std::uintptr_t w) { return reinterpret_cast<HWND>(w); }
@@ -72,11 +76,19 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       ev->CloseRequested();
       return 0;
     case WM_KEYDOWN:
-      ev->KeyDown(static_cast<std::uint16_t>(wp), Modifiers());
+      ev->KeyDown(static_cast<std::uint16_t>(wp), Modifiers(), (lp & (1 << 30)) != 0);
       return 0;
     case WM_SYSKEYDOWN:
-      // Alt+F4 and the system menu keys still need the default handling.
-      ev->KeyDown(static_cast<std::uint16_t>(wp), Modifiers());
+      ev->KeyDown(static_cast<std::uint16_t>(wp), Modifiers(), (lp & (1 << 30)) != 0);
+      // Alt+Enter is ours (the default handling only beeps); Alt+F4 and the system menu
+      // keys still need the default handling.
+      if (wp == VK_RETURN) return 0;
+      break;
+    case WM_SETCURSOR:
+      if (st->fullScreen && LOWORD(lp) == HTCLIENT) {
+        SetCursor(nullptr);
+        return TRUE;
+      }
       break;
     case WM_LBUTTONDOWN:
       ev->Click(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
@@ -256,6 +268,42 @@ void SetIcon(std::uintptr_t window, const std::uint32_t* rgba, int w, int h) {
   if (auto old = reinterpret_cast<HICON>(
           SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon))))
     DestroyIcon(old);
+}
+
+void SetFullScreen(std::uintptr_t window, bool on) {
+  HWND hwnd = H(window);
+  WindowState* st = IsWindow(hwnd) ? State(hwnd) : nullptr;
+  if (!st || st->fullScreen == on) return;
+  if (on) {
+    st->savedStyle = GetWindowLongPtrW(hwnd, GWL_STYLE);
+    st->savedPlacement.length = sizeof(WINDOWPLACEMENT);
+    GetWindowPlacement(hwnd, &st->savedPlacement);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    GetMonitorInfoW(MonitorFromWindow(hwnd, MONITOR_DEFAULTTONEAREST), &mi);
+    st->fullScreen = true;
+    SetWindowLongPtrW(hwnd, GWL_STYLE,
+                      (st->savedStyle & ~static_cast<LONG_PTR>(CaptionStyle | WS_MAXIMIZE)) | BorderlessStyle);
+    const RECT& m = mi.rcMonitor;
+    SetWindowPos(hwnd, HWND_TOP, m.left, m.top, m.right - m.left, m.bottom - m.top,
+                 SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+  } else {
+    st->fullScreen = false;
+    SetWindowLongPtrW(hwnd, GWL_STYLE, st->savedStyle);
+    SetWindowPlacement(hwnd, &st->savedPlacement);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+  }
+  // The pointer follows at once, not at its next move.
+  POINT pt;
+  GetCursorPos(&pt);
+  SetCursorPos(pt.x, pt.y);
+}
+
+bool IsFullScreen(std::uintptr_t window) {
+  HWND hwnd = H(window);
+  WindowState* st = IsWindow(hwnd) ? State(hwnd) : nullptr;
+  return st && st->fullScreen;
 }
 
 void Show(std::uintptr_t window) {

@@ -4,6 +4,17 @@
 # letterboxed, Esc.
 . "$(dirname "$0")/lib.sh"
 
+# How many of the even rim points show the blue web in screenshot $1 (enemies in play may
+# cover one or two).
+rim_hits() {
+  local i x y n=0
+  for i in 0 2 4 6 8 10 12 14; do
+    read -r x y <<<"$(e2e_probe rim 1 "$i" 0)"
+    e2e_colour_near "$1" "$x" "$y" 70 140 255 2 && n=$((n + 1))
+  done
+  echo "$n"
+}
+
 e2e_start_xvfb 2560 1600
 e2e_start_game
 win=$E2E_WIN
@@ -56,8 +67,23 @@ e2e_geometry "$win"
 [ "$WW" -eq 2048 ] && [ "$WH" -eq 768 ] || e2e_fail "resized client is ${WW}x$WH"
 e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || e2e_fail "left bar is not black"
 e2e_pixel_near "$shot" $((WX + 1950)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
-read -r x y <<<"$(e2e_probe rim 1 4 0)"
-e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not centred in the wide window"
+[ "$(rim_hits "$shot")" -ge 6 ] || e2e_fail "the web is not centred in the wide window"
+
+# F11: the window covers the whole screen without a frame, the frame scaled into it;
+# F11 again gives the wide window back.
+e2e_focus "$win"
+e2e_key F11
+sleep 0.8
+e2e_geometry "$win"
+[ "$WW" -eq 2560 ] && [ "$WH" -eq 1600 ] && [ "$WX" -eq 0 ] && [ "$WY" -eq 0 ] ||
+  e2e_fail "fullscreen window is ${WW}x$WH at $WX,$WY"
+shot=$E2E_OUT/fullscreen.png
+e2e_shot "$shot"
+[ "$(rim_hits "$shot")" -ge 6 ] || e2e_fail "the web is not scaled into the screen"
+e2e_key F11
+sleep 0.8
+e2e_geometry "$win"
+[ "$WW" -eq 2048 ] && [ "$WH" -eq 768 ] || e2e_fail "back from fullscreen the client is ${WW}x$WH"
 
 # Esc ends the program with status 0 (wine waits 2 s for a window manager that Xvfb has
 # not, when it takes the window down).

@@ -82,4 +82,12 @@ void InjectKey(int vk, bool down) {
 
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
+void MonitorSize(std::uintptr_t window, int& w, int& h) {
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  GetMonitorInfoW(MonitorFromWindow(H(window), MONITOR_DEFAULTTONEAREST), &mi);
+  w = mi.rcMonitor.right - mi.rcMonitor.left;
+  h = mi.rcMonitor.bottom - mi.rcMonitor.top;
+}
+
 }  // namespace probe

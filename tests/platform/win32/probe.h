@@ -26,5 +26,8 @@ std::vector<std::uint32_t> ReadClient(std::uintptr_t window, int w, int h);
 // A key pressed or released as the keyboard would (SendInput).
 void InjectKey(int vk, bool down);
 std::uint32_t CurrentThreadId();
+// The size of the monitor the window is on.
+void MonitorSize(std::uintptr_t window, int& w, int& h);
+constexpr std::intptr_t KeyRepeatBit = std::intptr_t{1} << 30;  // lParam: the key was down
 
 }  // namespace probe

@@ -195,6 +195,43 @@ TEST(Win32Forms, TimerFiresOnTheLoopAndDisablingStopsIt) {
   EXPECT_EQ(fired, seen);
 }
 
+// F11 in the main form toggles a borderless window over the whole monitor, and back to
+// the frame and size it had; a key's auto-repeat does not toggle again.
+TEST(Win32Forms, F11TogglesTheMainFormOverTheWholeMonitor) {
+  TForm* main = nullptr;
+  Application.CreateForm(main);
+  const HWND h = main->Handle();
+  main->SetClientSize(320, 200);
+  main->Show();
+  PumpFor(30);
+  int mw = 0, mh = 0;
+  probe::MonitorSize(h, mw, mh);
+  int keys = 0;
+  main->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++keys; };
+  constexpr std::uintptr_t F11 = 0x7A;
+
+  probe::Send(h, probe::WmKeyDown, F11, 0);
+  EXPECT_TRUE(main->FullScreen());
+  EXPECT_FALSE(probe::HasCaption(h));
+  EXPECT_EQ(main->ClientWidth(), mw);
+  EXPECT_EQ(main->ClientHeight(), mh);
+  probe::Send(h, probe::WmKeyDown, F11, probe::KeyRepeatBit);
+  EXPECT_TRUE(main->FullScreen()) << "a held key's repeat does not switch back";
+
+  probe::Send(h, probe::WmKeyDown, F11, 0);
+  EXPECT_FALSE(main->FullScreen());
+  EXPECT_TRUE(probe::HasCaption(h));
+  EXPECT_EQ(main->ClientWidth(), 320);
+  EXPECT_EQ(main->ClientHeight(), 200);
+  EXPECT_EQ(keys, 3) << "the key still reaches the form";
+
+  main->SetFullScreen(true);
+  main->SetFullScreen(true);  // asking for the state it is in does nothing
+  main->SetFullScreen(false);
+  EXPECT_EQ(main->ClientWidth(), 320);
+  Application.DestroyForms();
+}
+
 // The bitmap's words go to the window as a top-down 32-bit DIB: every pixel arrives as
 // it is, a source offset picks the right rows and columns, and the copy is clipped.
 TEST(Win32Output, BitBltShowsTheBitmapPixelForPixel) {
