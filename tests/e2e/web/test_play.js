@@ -9,17 +9,15 @@ const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
 const {run, waitFor} = require('./harness.js');
-const tube = require('./tube.js');
+const {at} = require('./geometry.js');
 
 const Mark = [255, 240, 120];
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
 
-// Whether both radial lines of a lane are drawn in the mark colour.
+// Whether both radial lines of a lane are drawn in the mark colour (level 1, 1024 x 768).
+const markPoints = [...Array(16).keys()].map(k => [at([1024, 768], 'marked', 1, k, 0), at([1024, 768], 'marked', 1, k, 1)]);
 function laneMarked(px, colourNear, lane) {
-  return [lane, lane + 1].every(i => {
-    const [x, y] = tube.onScreen(tube.radial(i, 0.5, 0.7));
-    return colourNear(px, x, y, Mark, 2);
-  });
+  return markPoints[lane].every(([x, y]) => colourNear(px, x, y, Mark, 2));
 }
 
 run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear, hold, holdFrames, sleep}) => {

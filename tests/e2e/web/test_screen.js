@@ -5,7 +5,7 @@
 'use strict';
 const path = require('path');
 const {run, waitFor} = require('./harness.js');
-const tube = require('./tube.js');
+const {at} = require('./geometry.js');
 
 const Spike = [80, 255, 110], Web = [70, 140, 255], Label = [90, 245, 255];
 const shown = () => window.kalvern && window.kalvern.forms().filter(f => f.shown);
@@ -47,15 +47,15 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   await sleep(800);
   px = await screenPixels(page, path.join(out, 'title-1024x768.png'));
   for (const k of [0, 4, 8, 12]) {
-    const [x, y] = tube.onScreen(tube.lane(k, 0.5));
+    const [x, y] = at([1024, 768], 'spike', 1, k);
     check(colourNear(px, x, y, Spike, 1), `spike of lane ${k} at ${x},${y}`);
   }
-  for (const k of [1, 5, 9, 13]) {
-    const [x, y] = tube.onScreen(tube.nearRim(k));
-    check(colourNear(px, x, y, Web, 1), `near rim of lane ${k} at ${x},${y}`);
+  for (const i of [1, 5, 9, 13]) {
+    const [x, y] = at([1024, 768], 'rim', 1, i, 0);
+    check(colourNear(px, x, y, Web, 1), `rim point ${i} at ${x},${y}`);
   }
   for (const i of [2, 6, 10, 14]) {
-    const [x, y] = tube.onScreen(tube.radial(i, 0, 0.3));
+    const [x, y] = at([1024, 768], 'radial', 1, i);
     check(colourNear(px, x, y, Web, 1), `radial line ${i} at ${x},${y}`);
   }
 
@@ -72,14 +72,13 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   let barLit = 0;
   for (let y = 0; y < 1080; y += 6) for (const x of [0, 120, 239, 1680, 1800, 1919]) barLit += px.at(x, y).some(c => c > 8);
   check(barLit === 0, 'the bars left and right are black');
-  const s = 1080 / 768;
   for (const k of [0, 4, 8, 12]) {
-    const [x, y] = tube.onScreen(tube.lane(k, 0.5), s, 240, 0);
-    check(colourNear(px, x, y, Spike, 2), `scaled spike of lane ${k} at ${x},${y}`);
+    const [x, y] = at([1920, 1080], 'spike', 1, k);
+    check(x > 240 && x < 1680 && colourNear(px, x, y, Spike, 2), `scaled spike of lane ${k} at ${x},${y}`);
   }
-  for (const k of [1, 5, 9, 13]) {
-    const [x, y] = tube.onScreen(tube.nearRim(k), s, 240, 0);
-    check(colourNear(px, x, y, Web, 2), `scaled near rim of lane ${k} at ${x},${y}`);
+  for (const i of [1, 5, 9, 13]) {
+    const [x, y] = at([1920, 1080], 'rim', 1, i, 0);
+    check(colourNear(px, x, y, Web, 2), `scaled rim point ${i} at ${x},${y}`);
   }
   // Device pixels: at a device pixel ratio of 2 an 800 x 600 window is a 1600 x 1200
   // canvas, and the frame is scaled by 1600 / 1024 = 1.5625 with no bars.
@@ -92,7 +91,7 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   await sleep(300);
   px = await screenPixels(page, path.join(out, 'title-800x600@2.png'));
   for (const k of [0, 8]) {
-    const [x, y] = tube.onScreen(tube.lane(k, 0.5), 1.5625);
+    const [x, y] = at([1600, 1200], 'spike', 1, k);
     check(px.width === 1600 && colourNear(px, x, y, Spike, 2), `spike of lane ${k} at ${x},${y} in device pixels`);
   }
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
@@ -144,7 +143,7 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
     const state = await p.peek(() => document.getElementById('kalvern-status').dataset.state || 'running');
     check(state === 'running', `${key} on the splash leaves the game running (${state})`);
     const px = await screenPixels(p.page, path.join(out, `after-${key}.png`));
-    const [x, y] = tube.onScreen(tube.lane(4, 0.5));
+    const [x, y] = at([1024, 768], 'spike', 1, 4);
     check(colourNear(px, x, y, Spike, 1), `${key} on the splash leaves the title screen up`);
     check(p.problems.length === 0, `no console errors (${p.problems.join('; ')})`);
     await p.page.close();

@@ -1,6 +1,8 @@
 // Where the level-1 tube (the ellipse) lies on the 1024 x 768 canvas, worked out from the
 // tube's own formulas, independently of the game: rim point i at depth z, and the middle
-// of a lane. With a presentation scale and offset, in screen pixels.
+// of a lane. With a presentation scale and offset, in screen pixels. For a test that
+// samples many depths at once, where asking the game's own geometry tool (geometry.js)
+// would start a process per point.
 'use strict';
 
 function rim(i, z) {
