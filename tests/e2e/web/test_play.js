@@ -103,11 +103,16 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   await other.close();
   await sleep(300);
   const marked = px => [...Array(16).keys()].filter(k => laneMarked(px, colourNear, k));
-  const m1 = marked(await screenPixels(b.page));
-  await sleep(600);
-  const m2 = marked(await screenPixels(b.page, path.join(out, 'game-back.png')));
-  check(m1.length === 1 && JSON.stringify(m1) === JSON.stringify(m2),
-        `back from another tab (${JSON.stringify(away)}) the ship stands still (lanes ${JSON.stringify(m1)}, then ${JSON.stringify(m2)})`);
+  // A stuck key would step the ship a lane every 75 ms; while the ship is lost and comes
+  // back no lane is marked, so those looks say nothing.
+  const looks = [];
+  for (let i = 0; i < 5; ++i) {
+    looks.push(JSON.stringify(marked(await screenPixels(b.page, path.join(out, `game-back-${i}.png`)))));
+    await sleep(200);
+  }
+  const seenLanes = [...new Set(looks.filter(l => l !== '[]'))];
+  check(seenLanes.length === 1 && JSON.parse(seenLanes[0]).length === 1,
+        `back from another tab (${JSON.stringify(away)}) the ship stands still (lanes ${looks.join(' ')})`);
   await hold(b.page, 'q', 40);
   const seen = await b.peek(() => window.seenKeys);
   const prevented = k => seen.some(([key, p]) => key === k && p);
