@@ -5,6 +5,28 @@
 #include <cmath>
 
 namespace platcommon {
+
+void PaintLabel(TLabel& label, TBitmap& surface, const std::uint32_t* text, int w, int h) {
+  if (label.AutoSize) {
+    label.BoundsRect.Right = label.BoundsRect.Left + w;
+    label.BoundsRect.Bottom = label.BoundsRect.Top + h;
+  }
+  const TRect box = label.BoundsRect;
+  if (!label.Transparent) {
+    const TColor saved = surface.Canvas().Brush.Color;
+    surface.Canvas().Brush.Color = label.Color;
+    surface.Canvas().FillRect(box);
+    surface.Canvas().Brush.Color = saved;
+  }
+  if (text == nullptr) return;
+  int x = box.Left;
+  if (label.Alignment == TAlignment::taCenter) {
+    x = box.Left + (box.Width() - w) / 2;
+  } else if (label.Alignment == TAlignment::taRightJustify) {
+    x = box.Right - w;
+  }
+  Blend(surface, text, w, h, x, box.Top, box);
+}
 namespace {
 
 // Box-filter weights from n source samples to m destination samples: destination d

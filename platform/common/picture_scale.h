@@ -20,4 +20,9 @@ void Resample(const TPngImage& src, int w, int h, std::vector<std::uint32_t>& ou
 // limited to the clip rectangle.
 void Blend(TBitmap& surface, const std::uint32_t* src, int w, int h, int x, int y, TRect clip);
 
+// A label's painting once its backend has rendered the caption (premultiplied ARGB, w x h;
+// null when there is nothing to draw): the box follows the text under AutoSize, is filled
+// unless Transparent, and the text is aligned across the top of the box and cut to it.
+void PaintLabel(TLabel& label, TBitmap& surface, const std::uint32_t* text, int w, int h);
+
 }  // namespace platcommon

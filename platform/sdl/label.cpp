@@ -11,7 +11,6 @@
 #include "platform/common/picture_scale.h"
 #include "platform/images.h"
 
-using platcommon::Blend;
 using platcommon::Premultiply;
 
 namespace {
@@ -164,23 +163,6 @@ std::string TLabel::FontFile() {
 
 void TLabel::Paint(TBitmap& surface) {
   impl_->Render(Caption, Font);
-  if (AutoSize) {
-    BoundsRect.Right = BoundsRect.Left + impl_->textW;
-    BoundsRect.Bottom = BoundsRect.Top + impl_->textH;
-  }
-  const TRect box = BoundsRect;
-  if (!Transparent) {
-    const TColor saved = surface.Canvas().Brush.Color;
-    surface.Canvas().Brush.Color = Color;
-    surface.Canvas().FillRect(box);
-    surface.Canvas().Brush.Color = saved;
-  }
-  if (impl_->text.empty()) return;
-  int x = box.Left;
-  if (Alignment == TAlignment::taCenter) {
-    x = box.Left + (box.Width() - impl_->textW) / 2;
-  } else if (Alignment == TAlignment::taRightJustify) {
-    x = box.Right - impl_->textW;
-  }
-  Blend(surface, impl_->text.data(), impl_->textW, impl_->textH, x, box.Top, box);
+  platcommon::PaintLabel(*this, surface, impl_->text.empty() ? nullptr : impl_->text.data(),
+                         impl_->textW, impl_->textH);
 }

@@ -10,7 +10,6 @@
 #include "platform/images.h"
 #include "platform/web/web_internal.h"
 
-using platcommon::Blend;
 
 namespace {
 // Writes [width, height, ascent] of the text to out; 0 without a page to measure in.
@@ -99,23 +98,6 @@ std::string TLabel::FontFile() {
 
 void TLabel::Paint(TBitmap& surface) {
   impl_->Render(Caption, Font);
-  if (AutoSize) {
-    BoundsRect.Right = BoundsRect.Left + impl_->textW;
-    BoundsRect.Bottom = BoundsRect.Top + impl_->textH;
-  }
-  const TRect box = BoundsRect;
-  if (!Transparent) {
-    const TColor saved = surface.Canvas().Brush.Color;
-    surface.Canvas().Brush.Color = Color;
-    surface.Canvas().FillRect(box);
-    surface.Canvas().Brush.Color = saved;
-  }
-  if (impl_->text.empty()) return;
-  int x = box.Left;
-  if (Alignment == TAlignment::taCenter) {
-    x = box.Left + (box.Width() - impl_->textW) / 2;
-  } else if (Alignment == TAlignment::taRightJustify) {
-    x = box.Right - impl_->textW;
-  }
-  Blend(surface, impl_->text.data(), impl_->textW, impl_->textH, x, box.Top, box);
+  platcommon::PaintLabel(*this, surface, impl_->text.empty() ? nullptr : impl_->text.data(),
+                         impl_->textW, impl_->textH);
 }
