@@ -48,11 +48,12 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   px = await screenPixels(page, path.join(out, 'title-1024x768.png'));
   for (const k of [0, 4, 8, 12]) {
     const [x, y] = at([1024, 768], 'spike', 1, k);
-    check(colourNear(px, x, y, Spike, 1), `spike of lane ${k} at ${x},${y}`);
+    // Exactly the spike's colour: the page shows the frame's pixels unchanged.
+    check(colourNear(px, x, y, Spike, 1, 0), `spike of lane ${k} at ${x},${y}`);
   }
   for (const i of [1, 5, 9, 13]) {
     const [x, y] = at([1024, 768], 'rim', 1, i, 0);
-    check(colourNear(px, x, y, Web, 1), `rim point ${i} at ${x},${y}`);
+    check(colourNear(px, x, y, Web, 1, 0), `rim point ${i} at ${x},${y}`);
   }
   for (const i of [2, 6, 10, 14]) {
     const [x, y] = at([1024, 768], 'radial', 1, i);
