@@ -4,12 +4,12 @@
 # letterboxed, Esc.
 . "$(dirname "$0")/lib.sh"
 
-# How many of the even rim points show the blue web in screenshot $1 (enemies in play may
-# cover one or two).
-rim_hits() {
+# How many of the 16 radial lines show the blue web in screenshot $1. A game is under
+# way: the ship's lane is marked in yellow and enemies may cross a line or two.
+web_hits() {
   local i x y n=0
-  for i in 0 2 4 6 8 10 12 14; do
-    read -r x y <<<"$(e2e_probe rim 1 "$i" 0)"
+  for i in $(seq 0 15); do
+    read -r x y <<<"$(e2e_probe radial 1 "$i")"
     e2e_colour_near "$1" "$x" "$y" 70 140 255 2 && n=$((n + 1))
   done
   echo "$n"
@@ -67,7 +67,9 @@ e2e_geometry "$win"
 [ "$WW" -eq 2048 ] && [ "$WH" -eq 768 ] || e2e_fail "resized client is ${WW}x$WH"
 e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || e2e_fail "left bar is not black"
 e2e_pixel_near "$shot" $((WX + 1950)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
-[ "$(rim_hits "$shot")" -ge 6 ] || e2e_fail "the web is not centred in the wide window"
+hits=$(web_hits "$shot")
+e2e_log "wide window: $hits of 16 radial lines where the letterboxed frame puts them"
+[ "$hits" -ge 11 ] || e2e_fail "the web is not centred in the wide window"
 
 # F11: the window covers the whole screen without a frame, the frame scaled into it;
 # F11 again gives the wide window back.
@@ -79,7 +81,9 @@ e2e_geometry "$win"
   e2e_fail "fullscreen window is ${WW}x$WH at $WX,$WY"
 shot=$E2E_OUT/fullscreen.png
 e2e_shot "$shot"
-[ "$(rim_hits "$shot")" -ge 6 ] || e2e_fail "the web is not scaled into the screen"
+hits=$(web_hits "$shot")
+e2e_log "fullscreen: $hits of 16 radial lines where the scaled frame puts them"
+[ "$hits" -ge 11 ] || e2e_fail "the web is not scaled into the screen"
 e2e_key F11
 sleep 0.8
 e2e_geometry "$win"
