@@ -286,7 +286,8 @@ var KalvernPage = (function () {
   const devices = new Map();  // handle -> device
   let workletUrl = null;
   // What the worklet has played, in order, when the page was opened with ?capture: the
-  // stream as the game made it, before the browser resamples it.
+  // stream as the game made it, before the browser resamples it. For tests and listening:
+  // it keeps everything (2.6 MB a minute).
   const capture = {on: false, chunks: [], samples: 0};
   if (hasPage && typeof location !== 'undefined') {
     try { capture.on = new URLSearchParams(location.search).has('capture'); } catch (err) {}
@@ -320,7 +321,7 @@ var KalvernPage = (function () {
       ctx.close().catch(() => {});
       return 0;
     }
-    const d = {ctx, node: null, pending: [], pool: [], gen: 0, closed: false};
+    const d = {ctx, node: null, pending: [], pool: [], closed: false};
     devices.set(handle, d);
     if (!workletUrl) {
       const src = '(' + workletMain.toString() + ')();';
