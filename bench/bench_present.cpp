@@ -104,6 +104,12 @@ void BM_SdlBlitScaled(benchmark::State& state) {
     const Uint32 black = SDL_MapRGB(target->format, 0, 0, 0);
     const XServerWork x;
     for (auto _ : state) {
+      // A new frame each time, as for ours.
+      for (int y = 0; y < 768; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(frame->pixels) +
+                                                     y * frame->pitch);
+        row[1023] ^= 0x010101;
+      }
       for (const SDL_Rect& bar : bars)
         if (bar.w > 0 && bar.h > 0) SDL_FillRect(target, &bar, black);
       SDL_Rect d = dest;  // SDL writes the clipped rectangle back
