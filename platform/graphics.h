@@ -78,6 +78,8 @@ class TCanvas {
   std::vector<TStrokeRecord>* recorder_ = nullptr;
   // Reused across stretches of the same geometry, so a steady frame allocates nothing.
   std::vector<std::uint32_t> colMap_;
+  // One destination row, built before it is streamed into lent memory.
+  std::vector<std::uint32_t> rowBuf_;
   // The geometry colMap_ was built for (the count is 0 while there is none).
   std::int64_t mapDestLeft_ = 0, mapDestWidth_ = 0, mapFirst_ = 0, mapCount_ = 0;
   int mapSrcWidth_ = 0;

@@ -281,6 +281,25 @@ void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict sr
   }
 }
 
+// dst[i] = src[i] for i < n, with stores that bypass the cache where the machine has them.
+void StreamRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src, i64 n) {
+#if defined(__SSE2__)
+  i64 i = 0;
+  for (; i < n && (reinterpret_cast<std::uintptr_t>(dst + i) & 15) != 0; ++i) dst[i] = src[i];
+  for (; i + 16 <= n; i += 16) {
+    for (int k = 0; k < 16; k += 4)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i + k),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k)));
+  }
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i)));
+  for (; i < n; ++i) dst[i] = src[i];
+#else
+  std::memcpy(dst, src, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
+#endif
+}
+
 // A 64-bit hash of a row of pixels, to tell a changed row from an unchanged one without
 // reading what was drawn from it. Four chains of xor-then-multiply by an odd constant, each
 // step a bijection, so a change of any one word always changes the result; changes of
@@ -506,6 +525,18 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
 
   const std::uint32_t* map = colMap_.data();
   const std::size_t rowBytes = static_cast<std::size_t>(n) * sizeof(std::uint32_t);
+  // Lent memory (a window's) is read next by someone else, the display server: its rows
+  // are built in a scratch row that stays in the cache and streamed out past it, so no
+  // line has to be fetched from the reader's cache first only to be overwritten.
+  const bool stream = bmp_.Borrowed();
+  if (stream && rowBuf_.size() < static_cast<std::size_t>(n)) {
+    try {
+      rowBuf_.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
+  }
+  const std::uint32_t* built = nullptr;  // the current row when streaming
   Stepper row(cy0, dt, dh, sh);
   i64 prevSrc = -1;
   std::uint32_t* prevDst = nullptr;
@@ -531,7 +562,18 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
         rowsChanged += changed;
       }
       if (!changed) continue;
-      if (mapContiguous_) {
+      if (stream) {
+        if (mapContiguous_) {
+          built = s + map[0];
+        } else if (mapExpand_) {
+          ExpandRow(rowBuf_.data(), s + map[0], map + n, mapRuns_, mapMaxRun_, n);
+          built = rowBuf_.data();
+        } else {
+          GatherRow(rowBuf_.data(), s, map, n);
+          built = rowBuf_.data();
+        }
+        StreamRow(d, built, n);
+      } else if (mapContiguous_) {
         std::memcpy(d, s + map[0], rowBytes);
       } else if (mapExpand_) {
         ExpandRow(d, s + map[0], map + n, mapRuns_, mapMaxRun_, n);
@@ -539,7 +581,11 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
         GatherRow(d, s, map, n);
       }
     } else if (changed) {
-      std::memcpy(d, prevDst, rowBytes);
+      if (stream) {
+        StreamRow(d, built, n);
+      } else {
+        std::memcpy(d, prevDst, rowBytes);
+      }
     } else {
       continue;
     }
@@ -552,6 +598,9 @@ int TCanvas::Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TR
       bands[count++] = TRect{static_cast<int>(cx0), top, static_cast<int>(cx1), top + 1};
     }
   }
+#if defined(__SSE2__)
+  if (stream) _mm_sfence();  // the streamed rows are out before anyone is told to read them
+#endif
   if (hashing) {
     lastKey_ = key;
     lastValid_ = true;
