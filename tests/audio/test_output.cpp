@@ -205,6 +205,16 @@ TEST_F(AudioOutput, HundredsOfOpenPlayCloseCyclesWithCues) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   });
+  // Stopped and joined however the test ends, so a failed assertion below reports as a
+  // failure rather than ending the process with the thread still running.
+  struct Joiner {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Joiner() {
+      stop = true;
+      thread.join();
+    }
+  } joiner{stop, game};
   for (int cycle = 0; cycle < 300; ++cycle) {
     InitAudio();
     ASSERT_NE(FWaveOut, 0u) << cycle;
@@ -214,6 +224,4 @@ TEST_F(AudioOutput, HundredsOfOpenPlayCloseCyclesWithCues) {
     ASSERT_TRUE(NoneQueuedOrPrepared()) << cycle;
     ASSERT_EQ(platform_testing::OpenWaveOutDevices(), 0) << cycle;
   }
-  stop = true;
-  game.join();
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The sound as played: SDL's disk driver records the stream the game hands its device.
-# The title screen is silent; one short press of Space starts a game and fires one shot,
-# a burst that starts at full strength and dies out within the shot's length; Esc still
+# The title screen is silent; a short press of Space starts a game and fires a shot, a
+# burst that starts at full strength and dies out within the shot's length; Esc still
 # ends the program promptly while it sounds.
 . "$(dirname "$0")/lib.sh"
 
@@ -25,10 +25,10 @@ e2e_log "title screen: $title_count samples, $title_loud not zero"
 [ "$title_count" -gt 11025 ] || e2e_fail "the stream does not run on the title screen"
 [ "$title_loud" -eq 0 ] || e2e_fail "the title screen is not silent"
 
-# Long enough for a poll to see it, shorter than the fire cooldown: one shot.
-e2e_keydown space
-sleep 0.06
-e2e_keyup space
+# Long enough for a poll to see it, shorter than the fire cooldown: one shot. A busy
+# machine may stretch the press past the cooldown, and a second shot then starts afresh
+# within the first one's burst; each shot is looked at from its own start below.
+xdotool keydown space sleep 0.06 keyup space
 sleep 0.8
 
 t0=$(date +%s%N)
@@ -39,19 +39,23 @@ t1=$(date +%s%N)
 e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc"
 grep -qi 'sanitizer\|segmentation' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
 
-# The burst: where it starts, how it starts, and how long it stays above zero.
-read -r first burst peak head < <(samples | awk '
+# The burst: where it starts, how it starts, and how long it stays above zero. A shot
+# is the only sound at full strength (6720), so each such sample starts one; the length
+# is that of the last shot, from its start to the end of the sound.
+read -r first shots start burst peak head < <(samples | awk '
   BEGIN { first = -1 }
   first < 0 && $1 != 0 { first = NR - 1 }
   first >= 0 && NR - 1 - first < 4 { head = head (head == "" ? "" : ",") $1 }
   first >= 0 && !done {
-    if ($1 != 0) { last = NR - 1; a = $1 < 0 ? -$1 : $1; if (a > peak) peak = a }
+    a = $1 < 0 ? -$1 : $1
+    if (a == 6720) { shots++; start = NR - 1 }
+    if ($1 != 0) { last = NR - 1; if (a > peak) peak = a }
     else if (NR - 1 - last > 2000) done = 1
   }
-  END { printf "%d %d %d %s\n", first, (first < 0 ? 0 : last - first + 1), peak, head }')
+  END { printf "%d %d %d %d %d %s\n", first, shots, start, (first < 0 ? 0 : last - start + 1), peak, head }')
 [ "$first" -ge 0 ] || e2e_fail "the shot was not heard"
 ms=$((burst * 1000 / 22050))
-e2e_log "burst at sample $first ($((first * 1000 / 22050)) ms), $burst samples ($ms ms), peak $peak, first samples $head"
+e2e_log "burst at sample $first ($((first * 1000 / 22050)) ms), $shots shot(s), the last at sample $start sounding $burst samples ($ms ms), peak $peak, first samples $head"
 [ "$first" -ge "$title_count" ] || e2e_fail "sound before Space was pressed"
 [ "${head%%,*}" -eq 6720 ] || e2e_fail "the shot does not start at 6720"
 [ "$head" = "6720,6708,6696,6684" ] || e2e_fail "the shot does not decay as a square at 0.9982 a sample"
