@@ -50,10 +50,17 @@ splash_window() {
   return 1
 }
 
-# Waits up to 10 s for the splash; sets SPLASH and T_SHOWN.
+# The times below bound what the game did rather than when this script saw it: a look
+# takes a while on a busy machine, so the splash appeared between the start of the last
+# look that missed it (T_MISSED) and the end of the one that found it (T_SHOWN), and went
+# between the start of the last look that saw it (T_SEEN) and the end of the one that
+# found it gone (T_GONE).
+
+# Waits up to 10 s for the splash; sets SPLASH, T_MISSED and T_SHOWN.
 await_splash() {
   local i
   for i in $(seq 1 200); do
+    T_MISSED=$(now)
     if SPLASH=$(splash_window); then
       T_SHOWN=$(now)
       return 0
@@ -69,14 +76,17 @@ start_with_splash() {
   e2e_start_until await_splash SDL_AUDIODRIVER=dummy || e2e_fail "no splash appeared"
 }
 
-# Waits up to $1 seconds for the splash window to go; sets T_GONE.
+# Waits up to $1 seconds for the splash window to go; sets T_SEEN and T_GONE.
 wait_splash_gone() {
-  local i
+  local i t
+  T_SEEN=$T_SHOWN
   for i in $(seq 1 $(($1 * 50))); do
+    t=$(now)
     if ! xwininfo -id "$SPLASH" 2>/dev/null | grep -q 'IsViewable'; then
       T_GONE=$(now)
       return 0
     fi
+    T_SEEN=$t
     sleep 0.02
   done
   return 1
@@ -94,7 +104,7 @@ expect_main_window_then_quit() {
   e2e_keydown Escape
   sleep 0.3
   e2e_keyup Escape
-  e2e_wait_exit 3 || e2e_fail "$1: still running after Esc in the main window"
+  e2e_wait_exit 10 || e2e_fail "$1: still running after Esc in the main window"
   [ "$E2E_RC" -eq 0 ] || e2e_fail "$1: exit status $E2E_RC"
 }
 
@@ -161,30 +171,46 @@ margin=$(((l - 20) - (939 - r)))
 [ $((t + 480)) -ge 489 ] && [ $((b + 480)) -lt 525 ] || e2e_fail "title line outside its box"
 
 wait_splash_gone 8 || e2e_fail "the splash did not close by itself"
-e2e_log "closed by itself after $(awk -v a="$T_GONE" -v b="$T_SHOWN" 'BEGIN { printf "%.2f", a - b }') s"
-[ "$(within "$T_GONE" "$T_SHOWN" 2.3 4.5)" -eq 1 ] || e2e_fail "the splash did not stay about 3 s"
+# It stayed at least T_SEEN - T_SHOWN and at most T_GONE - T_MISSED.
+shortest=$(awk -v a="$T_SEEN" -v b="$T_SHOWN" 'BEGIN { printf "%.2f", a - b }')
+longest=$(awk -v a="$T_GONE" -v b="$T_MISSED" 'BEGIN { printf "%.2f", a - b }')
+e2e_log "closed by itself after $shortest to $longest s"
+[ "$(within "$T_GONE" "$T_MISSED" 2.3 1000)" -eq 1 ] && [ "$(within "$T_SEEN" "$T_SHOWN" -1000 4.5)" -eq 1 ] ||
+  e2e_fail "the splash did not stay about 3 s (it stayed $shortest to $longest s)"
 expect_main_window_then_quit "timer"
 
 # ---- runs 2 to 5: closing at once ------------------------------------------------------
 close_at_once() {
-  local what=$1
-  start_with_splash
-  e2e_geometry "$SPLASH"
-  case $what in
+  local what=$1 attempt t_acted
+  for attempt in 1 2 3; do
+    start_with_splash
+    e2e_geometry "$SPLASH"
+    act "$what"
+    t_acted=$(now)
+    wait_splash_gone 6 || e2e_fail "$what did not close the splash"
+    # Pressed or clicked late (a busy machine), the timer may have closed it first: the
+    # press tells nothing then, and the run is made again.
+    if [ "$(within "$t_acted" "$T_MISSED" 0 2.0)" -eq 1 ]; then
+      [ "$(within "$T_SEEN" "$t_acted" -1000 1.5)" -eq 1 ] || e2e_fail "$what closed the splash only after a while"
+      [ "$(within "$T_SEEN" "$T_SHOWN" -1000 2.5)" -eq 1 ] || e2e_fail "$what: the splash stayed until its timer"
+      e2e_log "$what closed the splash"
+      expect_main_window_then_quit "$what"
+      return 0
+    fi
+    e2e_log "$what came $(awk -v a="$t_acted" -v b="$T_MISSED" 'BEGIN { printf "%.2f", a - b }') s after the splash, too late to tell from its timer; again"
+    expect_main_window_then_quit "$what (late)"
+  done
+  e2e_fail "$what: every try came too late to tell from the timer"
+}
+act() {
+  case $1 in
     Return | Escape)
       e2e_focus "$SPLASH"
-      e2e_key "$what"
+      e2e_key "$1"
       ;;
     picture) xdotool mousemove $((WX + 250)) $((WY + 160)) click 1 ;;
     label) xdotool mousemove $((WX + 480)) $((WY + 505)) click 1 ;;
   esac
-  local t_act
-  t_act=$(now)
-  wait_splash_gone 3 || e2e_fail "$what did not close the splash"
-  [ "$(within "$T_GONE" "$t_act" 0 1.5)" -eq 1 ] || e2e_fail "$what closed the splash only after a while"
-  [ "$(within "$T_GONE" "$T_SHOWN" 0 2.5)" -eq 1 ] || e2e_fail "$what: the splash stayed until its timer"
-  e2e_log "$what closed the splash"
-  expect_main_window_then_quit "$what"
 }
 close_at_once Return
 close_at_once Escape
