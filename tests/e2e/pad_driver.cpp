@@ -4,17 +4,81 @@
 // game's pad code runs exactly as for a real pad, from the plug-in event to the poll.
 //
 // The script comes line by line from the FIFO named by KALVERN_PAD_FIFO:
-//   plug | unplug | button NAME 0|1 | axis NAME VALUE
+//   plug | unplug | button NAME 0|1 | axis NAME VALUE | tap button NAME | tap axis NAME VALUE
 // with SDL's controller names (a, b, start, dpleft, leftx, righttrigger, ...) and raw
-// axis values (-32768..32767; a trigger rests at -32768).
+// axis values (-32768..32767; a trigger rests at -32768). A tap holds the button or axis
+// until the game has read it so, and lets go from within that read: the game sees it in
+// exactly one frame however slow the machine, where a hold timed by the clock could end
+// before any frame or last several. Each tap taken appends a line to the file named by
+// KALVERN_PAD_ACK, so the script knows when to look.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
+
+namespace {
+
+// The tap in progress: the button or axis (-1 for none) and the value the game is to
+// read once, and what to leave it at after that read.
+struct Tap {
+  std::mutex Lock;
+  std::condition_variable Taken;
+  SDL_Joystick* Stick = nullptr;
+  int Button = -1;
+  int Axis = -1;
+  int Value = 0;
+  int Rest = 0;
+  bool Pending = false;
+};
+Tap g_tap;
+
+// Called on the game's thread with the value it just read.
+void NoteButtonRead(SDL_GameControllerButton b, Uint8 v) {
+  std::lock_guard<std::mutex> lock(g_tap.Lock);
+  if (!g_tap.Pending || g_tap.Button != b || v == 0) return;
+  // Released here, before the read returns: the frame that read it goes on seeing it
+  // held, and the next event pump, before the next frame, lets it go.
+  SDL_JoystickSetVirtualButton(g_tap.Stick, b, SDL_RELEASED);
+  g_tap.Pending = false;
+  g_tap.Taken.notify_all();
+}
+
+void NoteAxisRead(SDL_GameControllerAxis a, Sint16 v) {
+  std::lock_guard<std::mutex> lock(g_tap.Lock);
+  if (!g_tap.Pending || g_tap.Axis != a || v != g_tap.Value) return;
+  SDL_JoystickSetVirtualAxis(g_tap.Stick, a, static_cast<Sint16>(g_tap.Rest));
+  g_tap.Pending = false;
+  g_tap.Taken.notify_all();
+}
+
+}  // namespace
+
+// The game's reads of a pad pass through here on their way to SDL, so that a tap can see
+// them; this test build of the game defines them, and SDL's own come next.
+extern "C" Uint8 SDLCALL SDL_GameControllerGetButton(SDL_GameController* pad,
+                                                    SDL_GameControllerButton b) {
+  using Real = Uint8(SDLCALL*)(SDL_GameController*, SDL_GameControllerButton);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GameControllerGetButton"));
+  const Uint8 v = real(pad, b);
+  NoteButtonRead(b, v);
+  return v;
+}
+
+extern "C" Sint16 SDLCALL SDL_GameControllerGetAxis(SDL_GameController* pad,
+                                                   SDL_GameControllerAxis a) {
+  using Real = Sint16(SDLCALL*)(SDL_GameController*, SDL_GameControllerAxis);
+  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GameControllerGetAxis"));
+  const Sint16 v = real(pad, a);
+  NoteAxisRead(a, v);
+  return v;
+}
 
 namespace {
 
@@ -41,10 +105,38 @@ struct Pad {
   }
 };
 
+// Holds the tap's input until the game has read it (a generous 30 s at most), then
+// acknowledges it.
+void TapAndWait(Pad& pad, int button, int axis, int value, const char* ack) {
+  {
+    std::unique_lock<std::mutex> lock(g_tap.Lock);
+    g_tap.Stick = pad.stick;
+    g_tap.Button = button;
+    g_tap.Axis = axis;
+    g_tap.Value = value;
+    g_tap.Rest = 0;
+    g_tap.Pending = true;
+    if (button >= 0) {
+      SDL_JoystickSetVirtualButton(pad.stick, button, SDL_PRESSED);
+    } else {
+      SDL_JoystickSetVirtualAxis(pad.stick, axis, static_cast<Sint16>(value));
+    }
+    if (!g_tap.Taken.wait_for(lock, std::chrono::seconds(30), [] { return !g_tap.Pending; })) {
+      std::fprintf(stderr, "pad driver: the game never read the tap\n");
+      g_tap.Pending = false;
+    }
+  }
+  if (ack) {
+    std::ofstream out(ack, std::ios::app);
+    out << "tap\n";
+  }
+}
+
 void Play(std::string path) {
   // The game starts SDL's controller service during its start-up.
   while (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const char* ack = std::getenv("KALVERN_PAD_ACK");
   std::ifstream script(path);
   Pad pad;
   std::string line;
@@ -55,6 +147,10 @@ void Play(std::string path) {
       pad.Plug();
     } else if (line == "unplug") {
       pad.Unplug();
+    } else if (std::sscanf(line.c_str(), "tap button %31s", name) == 1 && pad.stick) {
+      TapAndWait(pad, SDL_GameControllerGetButtonFromString(name), -1, 1, ack);
+    } else if (std::sscanf(line.c_str(), "tap axis %31s %d", name, &value) == 2 && pad.stick) {
+      TapAndWait(pad, -1, SDL_GameControllerGetAxisFromString(name), value, ack);
     } else if (std::sscanf(line.c_str(), "button %31s %d", name, &value) == 2 && pad.stick) {
       SDL_JoystickSetVirtualButton(pad.stick, SDL_GameControllerGetButtonFromString(name),
                                    value ? SDL_PRESSED : SDL_RELEASED);

@@ -8,13 +8,27 @@
 [ -x "${KALVERN_PAD_GAME:-}" ] || e2e_fail "KALVERN_PAD_GAME names no pad build of the game"
 E2E_EXE=$KALVERN_PAD_GAME
 fifo=$E2E_OUT/pad.fifo
-rm -f "$fifo"
+ack=$E2E_OUT/pad.ack
+rm -f "$fifo" "$ack"
 mkfifo "$fifo"
+: >"$ack"
 exec 7<>"$fifo"  # read-write, so opening never blocks and the game's reads never see EOF
 pad() { echo "$*" >&7; }
+# tap button NAME | tap axis NAME VALUE: held until the game has read it in one frame;
+# waits for the driver to say so.
+tap() {
+  local before i
+  before=$(wc -l <"$ack")
+  pad tap "$@"
+  for i in $(seq 1 600); do
+    [ "$(wc -l <"$ack")" -gt "$before" ] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the game never read the tap $*"
+}
 
 e2e_start_xvfb 2560 1600
-e2e_start_game KALVERN_PAD_FIFO="$fifo"
+e2e_start_game KALVERN_PAD_FIFO="$fifo" KALVERN_PAD_ACK="$ack"
 win=$E2E_WIN
 e2e_focus "$win"
 e2e_geometry "$win"
@@ -70,22 +84,25 @@ ship_lane() {
   done
   return 1
 }
-# step NAME DELTA "PRESS" "RELEASE" HOLD: the ship must move DELTA lanes.
+# step NAME DELTA TAP...: a tap that the game reads in one frame must move the ship
+# DELTA lanes.
 step() {
-  local attempt before after
+  local attempt before after name=$1 delta=$2
+  shift 2
   for attempt in 1 2 3; do
-    before=$(ship_lane) || e2e_fail "$1: no ship in sight"
-    pad $3; sleep "$5"; pad $4
-    sleep 0.2
-    look "$E2E_OUT/$1.png"
-    after=$(marked_lane "$E2E_OUT/$1.png")
-    [ -n "$after" ] || { e2e_log "$1: the ship was lost meanwhile, again"; continue; }
-    [ "$after" -eq $(((before + $2 + 16) % 16)) ] ||
-      e2e_fail "$1: the ship went from lane $before to $after, want $2"
-    e2e_log "$1: lane $before -> $after"
+    before=$(ship_lane) || e2e_fail "$name: no ship in sight"
+    tap "$@"
+    # The frame that read the tap has stepped; its picture follows within a frame or two.
+    sleep 0.3
+    look "$E2E_OUT/$name.png"
+    after=$(marked_lane "$E2E_OUT/$name.png")
+    [ -n "$after" ] || { e2e_log "$name: the ship was lost meanwhile, again"; continue; }
+    [ "$after" -eq $(((before + delta + 16) % 16)) ] ||
+      e2e_fail "$name: the ship went from lane $before to $after, want $delta"
+    e2e_log "$name: lane $before -> $after"
     return 0
   done
-  e2e_fail "$1: the ship kept being lost"
+  e2e_fail "$name: the ship kept being lost"
 }
 shot_points() {  # FILE LANE: how many points of the lane's centre line are in shot colour
   local z x y
@@ -95,15 +112,15 @@ shot_points() {  # FILE LANE: how many points of the lane's centre line are in s
   done | near "$1" 255 255 140 10 | wc -l
 }
 
-pad button start 1; sleep 0.15; pad button start 0
+tap button start
 lane=$(ship_lane) || e2e_fail "Start did not begin a game"
 [ "$lane" -eq 8 ] || e2e_fail "the game began with the ship in lane $lane"
 
-step dpad-left -1 "button dpleft 1" "button dpleft 0" 0.02
-step dpad-right 1 "button dpright 1" "button dpright 0" 0.02
-step stick-left -1 "axis leftx -30000" "axis leftx 0" 0.02
-step stick-right 1 "axis leftx 30000" "axis leftx 0" 0.02
-step stick-short 0 "axis leftx -13000" "axis leftx 0" 0.4
+step dpad-left -1 button dpleft
+step dpad-right 1 button dpright
+step stick-left -1 axis leftx -30000
+step stick-right 1 axis leftx 30000
+step stick-short 0 axis leftx -13000
 
 fired=""
 for attempt in 1 2 3; do
