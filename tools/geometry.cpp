@@ -15,6 +15,8 @@
 //                              edge, 1: right edge), between depths 0.5 and 0.7
 //     ship LEVEL LANE          on the ship's first stroke (rim point to nose)
 //   placement: --window W H [--at X Y]  or  --origin OX OY [--scale S]
+// Several points may follow one placement (e.g. "rim 1 0 0 lane 1 3 0.2"): one line each,
+// in order, so a test that samples many points starts the tool once.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +32,12 @@ namespace {
 [[noreturn]] void Usage(const char* why) {
   std::fprintf(stderr, "kalvern_geometry: %s (see the comment at the top of tools/geometry.cpp)\n", why);
   std::exit(2);
+}
+
+bool IsNumber(const char* s) {
+  char* end = nullptr;
+  const double v = std::strtod(s, &end);
+  return end != s && *end == '\0' && std::isfinite(v);
 }
 
 double Number(const char* s) {
@@ -83,12 +91,12 @@ int main(int argc, char** argv) {
     }
   }
 
-  const std::string_view what = arg("what to print");
-  if (what == "caption") {
+  const std::string_view first = arg("what to print");
+  if (first == "caption") {
     std::printf("%s\n", Format(CaptionFormat, {GameTitle, GameVersion}).c_str());
     return 0;
   }
-  if (what == "frame") {
+  if (first == "frame") {
     const double w = Number(arg("width")), h = Number(arg("height"));
     const TFramePlace p = FramePlace(static_cast<int>(w), static_cast<int>(h));
     std::printf("%.10f %.10f %.10f %d %d %d %d\n", p.Scale, p.X, p.Y, p.Rect.Left, p.Rect.Top,
@@ -96,40 +104,45 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  const TTube tube(static_cast<std::int32_t>(Number(arg("level"))));
-  const auto integer = [&](const char* why) { return static_cast<std::int32_t>(Number(arg(why))); };
-  const auto optional = [&](double fallback) { return at < argc ? Number(argv[at++]) : fallback; };
-  TVec2 p{};
-  if (what == "rim") {
-    const std::int32_t i = integer("index");
-    p = tube.Point(i, Number(arg("depth")));
-  } else if (what == "lane") {
-    const std::int32_t lane = integer("lane");
-    p = tube.Lane(lane, Number(arg("depth")));
-  } else if (what == "spike") {
-    const std::int32_t lane = integer("lane");
-    p = tube.Lane(lane, optional(0.5));
-  } else if (what == "edge") {
-    const std::int32_t j = integer("segment");
-    p = Mid(tube.Point(j, 0), tube.Point(j + 1, 0));
-  } else if (what == "radial") {
-    const std::int32_t i = integer("index");
-    const double z1 = optional(0), z2 = optional(0.3);
-    p = Mid(tube.Point(i, z1), tube.Point(i, z2));
-  } else if (what == "marked") {
-    const std::int32_t lane = integer("lane");
-    const std::int32_t side = integer("side");
-    // Rim point lane + 1 of a closed tube wraps, as the scene's marked right edge does.
-    const std::int32_t i = lane + (side != 0);
-    p = Mid(tube.Point(i, 0.5), tube.Point(i, 0.7));
-  } else if (what == "ship") {
-    const std::int32_t lane = integer("lane");
-    p = Mid(tube.Point(lane, 0), tube.Lane(lane, 0.08));
-  } else {
-    Usage("unknown thing to print");
+  for (std::string_view what = first;; what = arg("what to print")) {
+    const TTube tube(static_cast<std::int32_t>(Number(arg("level"))));
+    const auto integer = [&](const char* why) { return static_cast<std::int32_t>(Number(arg(why))); };
+    // An optional number is there when the next word is one; otherwise the next point begins.
+    const auto optional = [&](double fallback) {
+      return at < argc && IsNumber(argv[at]) ? Number(argv[at++]) : fallback;
+    };
+    TVec2 p{};
+    if (what == "rim") {
+      const std::int32_t i = integer("index");
+      p = tube.Point(i, Number(arg("depth")));
+    } else if (what == "lane") {
+      const std::int32_t lane = integer("lane");
+      p = tube.Lane(lane, Number(arg("depth")));
+    } else if (what == "spike") {
+      const std::int32_t lane = integer("lane");
+      p = tube.Lane(lane, optional(0.5));
+    } else if (what == "edge") {
+      const std::int32_t j = integer("segment");
+      p = Mid(tube.Point(j, 0), tube.Point(j + 1, 0));
+    } else if (what == "radial") {
+      const std::int32_t i = integer("index");
+      const double z1 = optional(0), z2 = optional(0.3);
+      p = Mid(tube.Point(i, z1), tube.Point(i, z2));
+    } else if (what == "marked") {
+      const std::int32_t lane = integer("lane");
+      const std::int32_t side = integer("side");
+      // Rim point lane + 1 of a closed tube wraps, as the scene's marked right edge does.
+      const std::int32_t i = lane + (side != 0);
+      p = Mid(tube.Point(i, 0.5), tube.Point(i, 0.7));
+    } else if (what == "ship") {
+      const std::int32_t lane = integer("lane");
+      p = Mid(tube.Point(lane, 0), tube.Lane(lane, 0.08));
+    } else {
+      Usage("unknown thing to print");
+    }
+    std::printf("%d %d\n", static_cast<int>(std::nearbyint(ox + p.X * scale)),
+                static_cast<int>(std::nearbyint(oy + p.Y * scale)));
+    if (at == argc) break;
   }
-  if (at != argc) Usage("too many arguments");
-  std::printf("%d %d\n", static_cast<int>(std::nearbyint(ox + p.X * scale)),
-              static_cast<int>(std::nearbyint(oy + p.Y * scale)));
   return 0;
 }

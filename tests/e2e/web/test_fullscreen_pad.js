@@ -8,9 +8,15 @@
 'use strict';
 const path = require('path');
 const {run, waitFor} = require('./harness.js');
-const tube = require('./tube.js');
+const {many} = require('./geometry.js');
 
 const Web = [70, 140, 255], Mark = [255, 240, 120], Shot = [255, 255, 140];
+// Asked of the game's geometry once: radial lines of the fullscreen frame, the marked lines
+// of each lane and points down each lane, where a shot flies, in a 1024 x 768 page.
+const Lanes = [...Array(16).keys()], ShotDepths = [...Array(42).keys()].map(j => 0.06 + 0.02 * j);
+const fullRadials = many([1920, 1080], [2, 6, 10, 14].map(i => ['radial', 1, i, 0, 0.3]));
+const markedPoints = many([1024, 768], Lanes.map(i => ['radial', 1, i, 0.5, 0.7]));
+const lanePoints = many([1024, 768], Lanes.flatMap(k => ShotDepths.map(z => ['lane', 1, k, z])));
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
 
 run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixels, colourNear, sleep}) => {
@@ -45,11 +51,10 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   let barLit = 0;
   for (let y = 0; y < 1080; y += 6) for (const x of [0, 120, 239, 1680, 1800, 1919]) barLit += px.at(x, y).some(c => c > 8);
   check(barLit === 0, 'the bars left and right of the frame are black');
-  const s = 1080 / 768;
-  for (const i of [2, 6, 10, 14]) {
-    const [x, y] = tube.onScreen(tube.radial(i, 0, 0.3), s, 240, 0);
+  [2, 6, 10, 14].forEach((i, n) => {
+    const [x, y] = fullRadials[n];
     check(colourNear(px, x, y, Web, 2), `radial line ${i} at ${x},${y} of the scaled frame`);
-  }
+  });
 
   await altEnter();
   const back = await waitFor(look, () => !window.kalvern.fullscreen(), 3000);
@@ -99,10 +104,7 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
 
   const markedLane = px => {
     const marked = [];
-    for (let i = 0; i < 16; ++i) {
-      const [x, y] = tube.onScreen(tube.radial(i, 0.5, 0.7));
-      marked.push(colourNear(px, x, y, Mark, 2, 20));
-    }
+    for (const [x, y] of markedPoints) marked.push(colourNear(px, x, y, Mark, 2, 20));
     for (let k = 0; k < 16; ++k) if (marked[k] && marked[(k + 1) % 16]) return k;
     return -1;
   };
@@ -153,8 +155,7 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   // A fires: shot-coloured points along the ship's lane while it is held.
   const shotPoints = (px, lane) => {
     let n = 0;
-    for (let z = 0.06; z < 0.9; z += 0.02) {
-      const [x, y] = tube.onScreen(tube.lane(lane, z));
+    for (const [x, y] of lanePoints.slice(lane * ShotDepths.length, (lane + 1) * ShotDepths.length)) {
       if (colourNear(px, x, y, Shot, 1, 10)) ++n;
     }
     return n;
