@@ -1,5 +1,7 @@
 // The segmented vector font: glyphs built from 13 straight strokes in a 1 x 2 cell, plus
 // the full stop and the copyright sign as point lists.
+#include "render/font.h"
+
 #include "app/Unit1.h"
 #include "render/pixel.h"
 
@@ -92,11 +94,19 @@ void DrawPolyline(TCanvas& canvas, const TGlyphPoint (&points)[N], double cursor
 }
 }  // namespace
 
-double TForm1::TextWidth(std::u16string_view text, double size) const {
+double FontCharOffset(std::u16string_view text, std::size_t index, double size) {
+  double offset = 0;
+  for (char16_t c : text.substr(0, index)) offset += (c == Copyright ? CopyrightAdvance : Advance) * size;
+  return offset;
+}
+
+double FontTextWidth(std::u16string_view text, double size) {
   if (text.empty()) return 0;
-  double width = 0;
-  for (char16_t c : text) width += (c == Copyright ? CopyrightAdvance : Advance) * size;
-  return width - 0.45 * size;
+  return FontCharOffset(text, text.size(), size) - 0.45 * size;
+}
+
+double TForm1::TextWidth(std::u16string_view text, double size) const {
+  return FontTextWidth(text, size);
 }
 
 void TForm1::DrawSegment(TCanvas& canvas, int segment, double cursor, double y, double size) {

@@ -6,13 +6,12 @@
 
 #include "app/Unit1.h"
 #include "platform/runtime.h"
+#include "render/font.h"
 #include "render/pixel.h"
 #include "render/tube.h"
 
 namespace {
-constexpr std::u16string_view TitleText = u"KALVERN";
 constexpr std::u16string_view StartPrompt = u"PRESS ENTER OR SPACE";
-constexpr std::u16string_view HelpLine = u"ARROWS  SPACE-FIRE  Z-SWEEPCHARGE";
 constexpr std::u16string_view CreditLine = u"\u00A9 2026 KALVERN TEAM";
 constexpr std::u16string_view GameOverText = u"GAME OVER";
 constexpr std::u16string_view AgainPrompt = u"PRESS ENTER TO PLAY AGAIN";
@@ -44,10 +43,10 @@ void TForm1::DrawHud(TCanvas& canvas) {
   FormatText(text, "LEVEL %d", {FLevel});
   DrawText(canvas, text.View(), 869, 20, 12, LevelColor);
   if (!FAttractMode) {
-    FormatText(text, "LIVES %d", {std::max(FLives, 0)});
-    DrawText(canvas, text.View(), 36, 62, 11, LevelColor);
-    FormatText(text, "ZAPPER %d", {FSweepchargeUses});
-    DrawText(canvas, text.View(), 869, 52, 11, ZapperColor);
+    FormatText(text, LivesFormat, {std::max(FLives, 0)});
+    DrawText(canvas, text.View(), LivesPlace.X, LivesPlace.Y, LivesPlace.Size, LevelColor);
+    FormatText(text, ZapperFormat, {FSweepchargeUses});
+    DrawText(canvas, text.View(), ZapperPlace.X, ZapperPlace.Y, ZapperPlace.Size, ZapperColor);
   }
 
   const double t = FGameTime;
@@ -58,9 +57,9 @@ void TForm1::DrawHud(TCanvas& canvas) {
     const TColor core = MakeColor((1 - 0.4 * u) * 255, (1 - 0.2 * u) * 245, 255);
     DrawGlowTextCentered(canvas, CreditLine, y, 11.5 * s, CreditGlow, core);
   } else if (FAttractMode) {
-    DrawGlowTextCentered(canvas, TitleText, 245, 28, TitleGlow, TitleCore);
+    DrawGlowTextCentered(canvas, TitleText, TitlePlace.Y, TitlePlace.Size, TitleGlow, TitleCore);
     if (PromptShown(t)) DrawTextCentered(canvas, StartPrompt, 435, 14, PromptColor);
-    DrawTextCentered(canvas, HelpLine, 650, 11, HelpColor);
+    DrawTextCentered(canvas, HelpLine, HelpPlace.Y, HelpPlace.Size, HelpColor);
     const double p = 0.75 + 0.25 * std::sin(3 * t);
     DrawGlowTextCentered(canvas, CreditLine, CreditRestY, 12, CreditGlow,
                          MakeColor(190 * p, 230 * p, 255 * p));

@@ -14,9 +14,13 @@
 //     marked LEVEL LANE SIDE   on the marked radial line of the ship's lane (SIDE 0: left
 //                              edge, 1: right edge), between depths 0.5 and 0.7
 //     ship LEVEL LANE          on the ship's first stroke (rim point to nose)
+//     text NAME [COUNT] INDEX U V  point (U, V) of the cell of character INDEX of a HUD
+//                              text (U 0..1 across, V 0..2 down, in the text's size):
+//                              NAME title, help, or lives or zapper with their COUNT
 //   placement: --window W H [--at X Y]  or  --origin OX OY [--scale S]
 // Several points may follow one placement (e.g. "rim 1 0 0 lane 1 3 0.2"): one line each,
 // in order, so a test that samples many points starts the tool once.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +30,7 @@
 #include "app/Unit1.h"
 #include "app/frame_rect.h"
 #include "platform/runtime.h"
+#include "render/font.h"
 #include "render/tube.h"
 
 namespace {
@@ -105,40 +110,63 @@ int main(int argc, char** argv) {
   }
 
   for (std::string_view what = first;; what = arg("what to print")) {
-    const TTube tube(static_cast<std::int32_t>(Number(arg("level"))));
     const auto integer = [&](const char* why) { return static_cast<std::int32_t>(Number(arg(why))); };
     // An optional number is there when the next word is one; otherwise the next point begins.
     const auto optional = [&](double fallback) {
       return at < argc && IsNumber(argv[at]) ? Number(argv[at++]) : fallback;
     };
     TVec2 p{};
-    if (what == "rim") {
-      const std::int32_t i = integer("index");
-      p = tube.Point(i, Number(arg("depth")));
-    } else if (what == "lane") {
-      const std::int32_t lane = integer("lane");
-      p = tube.Lane(lane, Number(arg("depth")));
-    } else if (what == "spike") {
-      const std::int32_t lane = integer("lane");
-      p = tube.Lane(lane, optional(0.5));
-    } else if (what == "edge") {
-      const std::int32_t j = integer("segment");
-      p = Mid(tube.Point(j, 0), tube.Point(j + 1, 0));
-    } else if (what == "radial") {
-      const std::int32_t i = integer("index");
-      const double z1 = optional(0), z2 = optional(0.3);
-      p = Mid(tube.Point(i, z1), tube.Point(i, z2));
-    } else if (what == "marked") {
-      const std::int32_t lane = integer("lane");
-      const std::int32_t side = integer("side");
-      // Rim point lane + 1 of a closed tube wraps, as the scene's marked right edge does.
-      const std::int32_t i = lane + (side != 0);
-      p = Mid(tube.Point(i, 0.5), tube.Point(i, 0.7));
-    } else if (what == "ship") {
-      const std::int32_t lane = integer("lane");
-      p = Mid(tube.Point(lane, 0), tube.Lane(lane, 0.08));
+    if (what == "text") {
+      const std::string_view name = arg("text name");
+      TShortText text;
+      THudTextPlace place{};
+      if (name == "title" || name == "help") {
+        const std::u16string_view s = name == "title" ? TitleText : HelpLine;
+        place = name == "title" ? TitlePlace : HelpPlace;
+        text.Length = std::min(s.size(), TShortText::Capacity);
+        std::copy_n(s.data(), text.Length, text.Data);
+      } else if (name == "lives" || name == "zapper") {
+        place = name == "lives" ? LivesPlace : ZapperPlace;
+        FormatText(text, name == "lives" ? LivesFormat : ZapperFormat, {integer("count")});
+      } else {
+        Usage("unknown text");
+      }
+      const std::int32_t index = integer("character index");
+      if (index < 0 || static_cast<std::size_t>(index) >= text.Length) Usage("no such character");
+      const double u = Number(arg("u")), v = Number(arg("v"));
+      const double left = place.Centred ? (VirtualWidth - FontTextWidth(text.View(), place.Size)) / 2 : place.X;
+      p = {left + FontCharOffset(text.View(), static_cast<std::size_t>(index), place.Size) + u * place.Size,
+           place.Y + v * place.Size};
     } else {
-      Usage("unknown thing to print");
+      const TTube tube(static_cast<std::int32_t>(Number(arg("level"))));
+      if (what == "rim") {
+        const std::int32_t i = integer("index");
+        p = tube.Point(i, Number(arg("depth")));
+      } else if (what == "lane") {
+        const std::int32_t lane = integer("lane");
+        p = tube.Lane(lane, Number(arg("depth")));
+      } else if (what == "spike") {
+        const std::int32_t lane = integer("lane");
+        p = tube.Lane(lane, optional(0.5));
+      } else if (what == "edge") {
+        const std::int32_t j = integer("segment");
+        p = Mid(tube.Point(j, 0), tube.Point(j + 1, 0));
+      } else if (what == "radial") {
+        const std::int32_t i = integer("index");
+        const double z1 = optional(0), z2 = optional(0.3);
+        p = Mid(tube.Point(i, z1), tube.Point(i, z2));
+      } else if (what == "marked") {
+        const std::int32_t lane = integer("lane");
+        const std::int32_t side = integer("side");
+        // Rim point lane + 1 of a closed tube wraps, as the scene's marked right edge does.
+        const std::int32_t i = lane + (side != 0);
+        p = Mid(tube.Point(i, 0.5), tube.Point(i, 0.7));
+      } else if (what == "ship") {
+        const std::int32_t lane = integer("lane");
+        p = Mid(tube.Point(lane, 0), tube.Lane(lane, 0.08));
+      } else {
+        Usage("unknown thing to print");
+      }
     }
     std::printf("%d %d\n", static_cast<int>(std::nearbyint(ox + p.X * scale)),
                 static_cast<int>(std::nearbyint(oy + p.Y * scale)));

@@ -207,7 +207,8 @@ E2E_CAPTION=$("$E2E_GEOMETRY" caption)
 # Screen position of a probe on a window whose client area is at (WX, WY), WW x WH, with
 # the frame placed in it as presentation places it: prints "x y".
 # Usage: e2e_probe WHAT LEVEL ARGS...; WHAT is rim, lane, spike, edge, radial, marked or
-# ship (see tools/geometry.cpp), e.g. e2e_probe spike 1 4, e2e_probe marked 1 8 0.
+# ship (see tools/geometry.cpp), e.g. e2e_probe spike 1 4, e2e_probe marked 1 8 0; or
+# e2e_probe text NAME [COUNT] INDEX U V for a point of a HUD text's glyph cell.
 e2e_probe() { e2e_geometry_tool --window "$WW" "$WH" --at "$WX" "$WY" "$@"; }
 
 # The frame's place in a client of W x H: prints "scale ox oy left top right bottom".
