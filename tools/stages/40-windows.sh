@@ -58,6 +58,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUIL
   -DKALVERN_BENCH=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
 cmake --build "$build" -j "$jobs"
 step "built"
+# wine sets up its audio devices when a program first asks for one; programs asking
+# first side by side may find none. One open, alone, first.
+(cd "$build/tests" && "$WINE" kalvern_tests.exe \
+  --gtest_filter=Winmm.BuffersComeBackInQueueOrderOffTheCallersThread </dev/null >/dev/null 2>&1) || true
 (cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L unit)
 step "unit tests passed"
 # One at a time: the wine server keeps one keyboard state for all its programs, so a key
