@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "platform/common/form_common.h"
 #include "platform/graphics.h"
 #include "platform/web/web_internal.h"
 #include "platform/windc.h"
@@ -126,36 +127,11 @@ void TForm::Hide() {
 
 bool TForm::Visible() const { return impl_->visible; }
 
-void TForm::Close() {
-  if (OnClose) OnClose(this);
-  if (impl_->inModal) {
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;
-  } else if (Application.MainForm() == this) {
-    // The loop finishes its current pass first, so a frame that closes still completes.
-    Application.Terminate();
-  } else {
-    Hide();
-  }
-}
+void TForm::Close() { platcommon::CloseForm(*this, impl_->inModal); }
 
 int TForm::ShowModal() {
-  modalResult_ = mrNone;
-  struct ModalScope {
-    Impl& impl;
-    explicit ModalScope(Impl& i) : impl(i) { impl.inModal = true; }
-    ~ModalScope() { impl.inModal = false; }
-  } scope(*impl_);
   const LoopScope loop;
-  Show();
-  // Only events drive a modal form: no idle calls, so the game's frames do not run.
-  while (modalResult_ == mrNone) {
-    if (Application.Terminated() || !Application.HandleMessage(true)) {
-      modalResult_ = mrCancel;
-      break;
-    }
-  }
-  Hide();
-  return modalResult_;
+  return platcommon::RunModal(*this, impl_->inModal);
 }
 
 void TForm::DoCreate() {
@@ -168,34 +144,7 @@ void TForm::DoDestroy() {
 
 void TForm::Repaint() {
   impl_->repaintPosted = false;
-  bool erased = false;
-  if (OnEraseBkgnd) {
-    TMessage m;
-    m.Msg = WM_ERASEBKGND;
-    OnEraseBkgnd(m);
-    erased = m.Result != 0;
-  }
-  // A form that erases itself and has no controls (the game window) does all its drawing
-  // in OnPaint, so nothing is drawn or presented here that the frame would overwrite.
-  if (!erased || !controls_.empty()) {
-    const int cw = ClientWidth();
-    const int ch = ClientHeight();
-    if (cw > 0 && ch > 0) {
-      if (!impl_->surface) impl_->surface = std::make_unique<TBitmap>();
-      TBitmap& surface = *impl_->surface;
-      if (surface.Width() != cw || surface.Height() != ch) surface.SetSize(cw, ch);
-      if (!erased) {
-        surface.Canvas().Brush.Color = impl_->color;
-        surface.Canvas().FillRect(TRect{0, 0, cw, ch});
-      }
-      for (TControl* c : controls_)
-        if (c->Visible) c->Paint(surface);
-      const HDC dc = GetDC(Handle());
-      BitBlt(dc, 0, 0, cw, ch, surface, 0, 0, SRCCOPY);
-      ReleaseDC(Handle(), dc);
-    }
-  }
-  if (OnPaint) OnPaint(this);
+  platcommon::RepaintThroughSurface(*this, impl_->surface, impl_->color);
 }
 
 // ---- controls ----------------------------------------------------------------------------
