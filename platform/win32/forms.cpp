@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/common/form_common.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/win32/win32_internal.h"
@@ -161,36 +162,11 @@ void TForm::Hide() { w32::Hide(impl_->window); }
 
 bool TForm::Visible() const { return w32::IsVisible(impl_->window); }
 
-void TForm::Close() {
-  if (OnClose) OnClose(this);
-  if (impl_->inModal) {
-    if (modalResult_ == mrNone) modalResult_ = mrCancel;
-  } else if (Application.MainForm() == this) {
-    // The loop finishes its current pass first, so a frame that closes still completes.
-    Application.Terminate();
-  } else {
-    Hide();
-  }
-}
+void TForm::Close() { platcommon::CloseForm(*this, impl_->inModal); }
 
 int TForm::ShowModal() {
   if (impl_->window == 0) return mrCancel;
-  modalResult_ = mrNone;
-  struct ModalScope {
-    Impl& impl;
-    explicit ModalScope(Impl& i) : impl(i) { impl.inModal = true; }
-    ~ModalScope() { impl.inModal = false; }
-  } scope(*impl_);
-  Show();
-  // Only messages drive a modal form: no idle calls, so the game's frames do not run.
-  while (modalResult_ == mrNone) {
-    if (Application.Terminated() || !Application.HandleMessage(true)) {
-      modalResult_ = mrCancel;
-      break;
-    }
-  }
-  Hide();
-  return modalResult_;
+  return platcommon::RunModal(*this, impl_->inModal);
 }
 
 void TForm::DoCreate() {
