@@ -30,13 +30,16 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # Starts Xvfb on a display it picks itself (so tests running side by side never share
-# one), larger than any window the tests make; exports DISPLAY. With E2E_XVFB_NORESET set
-# the server keeps its state (a keyboard layout, say) when its last client leaves.
+# one), larger than any window the tests make; exports DISPLAY. The server keeps its
+# state when its last client leaves (-noreset): one that resets then refuses connections
+# for a moment, and a game started just after the probe below, or just after the game
+# before it ended, found no display on a busy machine. It keeps a keyboard layout set by
+# one client for the next, too.
 e2e_start_xvfb() {
   local w=${1:-2560} h=${2:-1600} attempt i n
   for attempt in 1 2 3; do
     rm -f "$E2E_OUT/display"
-    Xvfb -displayfd 3 ${E2E_XVFB_NORESET:+-noreset} -screen 0 "${w}x${h}x24" -nolisten tcp \
+    Xvfb -displayfd 3 -noreset -screen 0 "${w}x${h}x24" -nolisten tcp \
       3>"$E2E_OUT/display" \
       >"$E2E_OUT/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!

@@ -127,14 +127,22 @@ for attempt in 1 2 3; do
   lane=$(ship_lane) || e2e_fail "no ship to fire"
   look "$E2E_OUT/before-fire.png"
   [ "$(shot_points "$E2E_OUT/before-fire.png" "$lane")" -eq 0 ] || e2e_fail "shots in lane $lane before A"
+  # Held until the shots are seen down the lane (a busy machine plays fewer frames in a
+  # given time), for a generous 8 s at most, or until the ship is lost.
   pad button a 1
-  sleep 0.4
-  look "$E2E_OUT/fire.png"
+  alive=""
+  deadline=$((SECONDS + 8))
+  while :; do
+    look "$E2E_OUT/fire.png"
+    n=$(shot_points "$E2E_OUT/fire.png" "$lane")
+    [ "$n" -ge 3 ] && { fired=1; break; }
+    alive=$(marked_lane "$E2E_OUT/fire.png")
+    [ -n "$alive" ] && [ "$SECONDS" -lt "$deadline" ] || break
+  done
   pad button a 0
-  n=$(shot_points "$E2E_OUT/fire.png" "$lane")
   e2e_log "A held: $n points of lane $lane in shot colour"
-  [ "$n" -ge 3 ] && { fired=1; break; }
-  [ -n "$(marked_lane "$E2E_OUT/fire.png")" ] && break  # alive and not firing: a fault
+  [ -n "$fired" ] && break
+  [ -n "$alive" ] && break  # alive all along and not firing: a fault
   sleep 0.5
 done
 [ -n "$fired" ] || e2e_fail "A did not fire down the ship's lane"
