@@ -1,32 +1,18 @@
-// Performance counter and sleep over the standard library's steady clock.
+// The counter and sleep over the standard library's steady clock.
 #include "platform/timing.h"
 
 #include <chrono>
 #include <thread>
 
-namespace {
-bool g_frozen = false;
-std::int64_t g_frozenReading = 0;
-}  // namespace
+#include "platform/common/counter.h"
 
-bool QueryPerformanceCounter(std::int64_t* count) {
-  *count = g_frozen ? g_frozenReading : std::chrono::steady_clock::now().time_since_epoch().count();
-  return true;
-}
+std::int64_t platcommon::ReadCounter() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
 
-bool QueryPerformanceFrequency(std::int64_t* frequency) {
+std::int64_t platcommon::CounterTicksPerSecond() {
   using period = std::chrono::steady_clock::period;
-  *frequency = static_cast<std::int64_t>(period::den / period::num);
-  return true;
+  return static_cast<std::int64_t>(period::den / period::num);
 }
 
 void Sleep(std::uint32_t milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
-
-namespace platform_testing {
-void FreezeCounter(bool frozen, std::int64_t reading) {
-  g_frozen = frozen;
-  g_frozenReading = reading;
-}
-}  // namespace platform_testing

@@ -3,27 +3,20 @@
 
 #include <cmath>
 
+#include "platform/common/counter.h"
 #include "platform/web/web_internal.h"
 
 namespace {
 // Microseconds: finer than any browser reports the clock (they round it to between 5 and
 // 100 microseconds), so no reading is lost to the counter's own step.
 constexpr std::int64_t TicksPerSecond = 1'000'000;
-
-bool g_frozen = false;
-std::int64_t g_frozenReading = 0;
 }  // namespace
 
-bool QueryPerformanceCounter(std::int64_t* count) {
-  *count = g_frozen ? g_frozenReading
-                    : static_cast<std::int64_t>(std::floor(webplat::NowMs() * (TicksPerSecond / 1000)));
-  return true;
+std::int64_t platcommon::ReadCounter() {
+  return static_cast<std::int64_t>(std::floor(webplat::NowMs() * (TicksPerSecond / 1000)));
 }
 
-bool QueryPerformanceFrequency(std::int64_t* frequency) {
-  *frequency = TicksPerSecond;
-  return true;
-}
+std::int64_t platcommon::CounterTicksPerSecond() { return TicksPerSecond; }
 
 // A page's one thread cannot block: there the call returns at once, and the processor is
 // given back where the frame loop waits for the next animation frame. Without a page
@@ -34,10 +27,3 @@ void Sleep(std::uint32_t milliseconds) {
   while (webplat::NowMs() < until) {
   }
 }
-
-namespace platform_testing {
-void FreezeCounter(bool frozen, std::int64_t reading) {
-  g_frozen = frozen;
-  g_frozenReading = reading;
-}
-}  // namespace platform_testing
