@@ -61,7 +61,7 @@ step "built"
 # wine sets up its audio devices when a program first asks for one; programs asking
 # first side by side may find none. One open, alone, first.
 (cd "$build/tests" && "$WINE" kalvern_tests.exe \
-  --gtest_filter=Winmm.BuffersComeBackInQueueOrderOffTheCallersThread </dev/null >/dev/null 2>&1) || true
+  --gtest_filter=WaveOut.BuffersComeBackInQueueOrderOffTheCallersThread </dev/null >/dev/null 2>&1) || true
 # A test that fails is run again, up to twice: now and then under wine a test process
 # dies before its first line (no output at all, in a hundredth of a second) or after
 # its last, on a busy machine; the output of every failed try stays in the log.

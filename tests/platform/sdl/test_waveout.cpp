@@ -13,124 +13,21 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 #include "platform/waveout.h"
 #include "tests/platform/sdl/blocked_sink.h"
+#include "tests/platform/waveout_fixture.h"
 
 namespace {
 using namespace std::chrono_literals;
-
-WAVEFORMATEX Mono16() {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = 1;
-  f.nSamplesPerSec = 22050;
-  f.nAvgBytesPerSec = 44100;
-  f.nBlockAlign = 2;
-  f.wBitsPerSample = 16;
-  return f;
-}
-
-// What the callback saw, shared with the device thread.
-struct Recorder {
-  std::mutex Lock;
-  std::condition_variable Changed;
-  std::vector<std::uint32_t> Messages;
-  std::vector<WAVEHDR*> Done;
-  std::vector<std::thread::id> DoneThreads;
-  std::mutex Gate;                   // the test of Requeue and the write are one step
-  bool Requeue = false;              // write every returned buffer again at once
-  std::atomic<int> Requeued{0};
-  std::atomic<int> InsideMs{0};      // time each completion spends in the callback
-  std::atomic<bool> Inside{false};
-
-  static void Proc(HWAVEOUT hwo, std::uint32_t msg, std::uintptr_t instance, std::uintptr_t p1,
-                   std::uintptr_t) {
-    auto& r = *reinterpret_cast<Recorder*>(instance);
-    if (msg == MM_WOM_DONE) {
-      r.Inside = true;
-      if (const int ms = r.InsideMs.load()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-    }
-    {
-      std::lock_guard<std::mutex> lock(r.Lock);
-      r.Messages.push_back(msg);
-      if (msg == MM_WOM_DONE) {
-        r.Done.push_back(reinterpret_cast<WAVEHDR*>(p1));
-        r.DoneThreads.push_back(std::this_thread::get_id());
-      }
-    }
-    r.Changed.notify_all();
-    if (msg == MM_WOM_DONE) {
-      // Writing from inside the callback is what the game does with every buffer.
-      std::lock_guard<std::mutex> gate(r.Gate);
-      if (r.Requeue &&
-          waveOutWrite(hwo, reinterpret_cast<WAVEHDR*>(p1), sizeof(WAVEHDR)) == MMSYSERR_NOERROR)
-        ++r.Requeued;
-    }
-    if (msg == MM_WOM_DONE) r.Inside = false;
-  }
-
-  std::size_t DoneCount() {
-    std::lock_guard<std::mutex> lock(Lock);
-    return Done.size();
-  }
-  bool WaitDone(std::size_t n, std::chrono::milliseconds limit = 5000ms) {
-    std::unique_lock<std::mutex> lock(Lock);
-    return Changed.wait_for(lock, limit, [&] { return Done.size() >= n; });
-  }
-};
-
-// Sample storage and headers for a few buffers.
-template <int N, int Samples>
-struct Buffers {
-  std::array<std::array<std::int16_t, Samples>, N> Data{};
-  std::array<WAVEHDR, N> Headers{};
-  Buffers() {
-    for (int i = 0; i < N; ++i) {
-      Headers[i] = WAVEHDR{};
-      Headers[i].lpData = reinterpret_cast<char*>(Data[i].data());
-      Headers[i].dwBufferLength = Samples * 2;
-    }
-  }
-};
-
-class WaveOut : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(platform_testing::OpenWaveOutDevices(), 0) << "a device was left open";
-    const WAVEFORMATEX f = Mono16();
-    ASSERT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &f, Recorder::Proc,
-                          reinterpret_cast<std::uintptr_t>(&rec), CALLBACK_FUNCTION),
-              MMSYSERR_NOERROR);
-    ASSERT_NE(hwo, 0u);
-  }
-  void TearDown() override {
-    if (hwo != 0) {
-      Stop();
-      EXPECT_EQ(waveOutClose(hwo), MMSYSERR_NOERROR);
-    }
-    EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
-  }
-  // Ends the circulation and takes every buffer back; a test calls it before its buffers
-  // go out of scope.
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> gate(rec.Gate);
-      rec.Requeue = false;
-    }
-    waveOutReset(hwo);
-  }
-  template <class B>
-  void PrepareAll(B& b) {
-    for (WAVEHDR& h : b.Headers) ASSERT_EQ(waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR)), 0u);
-  }
-
-  Recorder rec;
-  HWAVEOUT hwo = 0;
-};
+using waveout_testing::Buffers;
+using waveout_testing::Mono16;
+using waveout_testing::Recorder;
+using waveout_testing::WaveOut;
 
 // Sets an environment variable for the life of a scope.
 class EnvVar {
@@ -150,23 +47,6 @@ class EnvVar {
 };
 }  // namespace
 
-TEST_F(WaveOut, BuffersComeBackInQueueOrderOnTheDeviceThread) {
-  Buffers<6, 300> b;  // not a multiple of the device's pull, so buffers straddle pulls
-  PrepareAll(b);
-  for (WAVEHDR& h : b.Headers) EXPECT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), 0u);
-  const bool all = rec.WaitDone(6);
-  Stop();
-  ASSERT_TRUE(all);
-  std::lock_guard<std::mutex> lock(rec.Lock);
-  for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(rec.Done[i], &b.Headers[i]) << i;
-    EXPECT_NE(rec.DoneThreads[i], std::this_thread::get_id()) << i;
-    EXPECT_EQ(b.Headers[i].dwFlags & (WHDR_DONE | WHDR_INQUEUE | WHDR_PREPARED),
-              WHDR_DONE | WHDR_PREPARED);
-  }
-  EXPECT_EQ(rec.Messages.front(), MM_WOM_OPEN) << "sent while opening";
-}
-
 TEST_F(WaveOut, ManyTinyBuffersAllComeBack) {
   // More buffers finish within one pull of the device than it hands back at once.
   Buffers<40, 2> b;
@@ -180,110 +60,42 @@ TEST_F(WaveOut, ManyTinyBuffersAllComeBack) {
   for (int i = 0; i < 40; ++i) EXPECT_EQ(rec.Done[i], &b.Headers[i]) << i;
 }
 
-TEST_F(WaveOut, CallbackMayRequeueItsBuffer) {
-  Buffers<2, 512> b;
-  PrepareAll(b);
-  {
-    std::lock_guard<std::mutex> gate(rec.Gate);
-    rec.Requeue = true;
-  }
-  for (WAVEHDR& h : b.Headers) waveOutWrite(hwo, &h, sizeof(WAVEHDR));
-  const bool circulated = rec.WaitDone(8);
-  Stop();
-  ASSERT_TRUE(circulated) << "the buffers keep circulating";
-  EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 0);
-  EXPECT_GE(rec.Requeued.load(), 6);
-  std::lock_guard<std::mutex> lock(rec.Lock);
-  for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(rec.Done[i], &b.Headers[i % 2]) << i;
-}
-
-TEST_F(WaveOut, ResetHandsEveryQueuedBufferBackBeforeItReturns) {
+// Beyond the contract (tests/platform/test_waveout.cpp): this device hands buffers back
+// from a reset on the caller's own thread.
+TEST_F(WaveOut, ResetHandsBuffersBackOnTheCallersOwnThread) {
   Buffers<4, 22050> b;  // a second each: none can finish before the reset
   PrepareAll(b);
   for (WAVEHDR& h : b.Headers) waveOutWrite(hwo, &h, sizeof(WAVEHDR));
-  ASSERT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 4);
-  EXPECT_EQ(waveOutClose(hwo), WAVERR_STILLPLAYING) << "no close with buffers queued";
-  EXPECT_EQ(waveOutUnprepareHeader(hwo, &b.Headers[3], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
   ASSERT_EQ(waveOutReset(hwo), 0u);
-  EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 0);
-  {
-    std::lock_guard<std::mutex> lock(rec.Lock);
-    ASSERT_EQ(rec.Done.size(), 4u);
-    for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(rec.Done[i], &b.Headers[i]);
-      EXPECT_EQ(rec.DoneThreads[i], std::this_thread::get_id()) << "handed back by the reset itself";
-      EXPECT_FALSE(b.Headers[i].dwFlags & WHDR_INQUEUE);
-    }
-  }
-  // The device goes on after a reset: a new buffer plays and comes back.
-  b.Headers[0].dwBufferLength = 512;
-  waveOutWrite(hwo, &b.Headers[0], sizeof(WAVEHDR));
-  EXPECT_TRUE(rec.WaitDone(5));
-  Stop();
-  for (WAVEHDR& h : b.Headers) EXPECT_EQ(waveOutUnprepareHeader(hwo, &h, sizeof(WAVEHDR)), 0u);
-}
-
-TEST_F(WaveOut, CloseWaitsForARunningCallbackAndNoneFollows) {
-  Buffers<1, 64> b;
-  PrepareAll(b);
-  rec.InsideMs = 60;
-  waveOutWrite(hwo, &b.Headers[0], sizeof(WAVEHDR));
-  while (!rec.Inside) std::this_thread::sleep_for(1ms);
-  ASSERT_EQ(waveOutClose(hwo), 0u);
-  EXPECT_FALSE(rec.Inside) << "close returned while the callback was still running";
-  const HWAVEOUT closed = hwo;
-  hwo = 0;
-  const std::size_t seen = rec.DoneCount();
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(rec.DoneCount(), seen);
   std::lock_guard<std::mutex> lock(rec.Lock);
-  EXPECT_EQ(rec.Messages.back(), MM_WOM_CLOSE);
-  EXPECT_EQ(waveOutWrite(closed, &b.Headers[0], sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
-  EXPECT_EQ(waveOutClose(closed), MMSYSERR_INVALHANDLE);
+  ASSERT_EQ(rec.Done.size(), 4u);
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(rec.DoneThreads[i], std::this_thread::get_id()) << "handed back by the reset itself";
 }
 
-TEST_F(WaveOut, RefusesWhatItCannotDo) {
+// What this device decides itself: a buffer already queued, and formats it cannot play.
+TEST_F(WaveOut, RefusesAQueuedBufferAndFormatsItCannotPlay) {
   Buffers<1, 22050> b;  // a second long, so it is still queued when written again
   WAVEHDR& h = b.Headers[0];
-  EXPECT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), WAVERR_UNPREPARED);
-  EXPECT_EQ(waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR) - 1), MMSYSERR_INVALPARAM);
-  EXPECT_EQ(waveOutPrepareHeader(hwo, nullptr, sizeof(WAVEHDR)), MMSYSERR_INVALPARAM);
-  EXPECT_EQ(waveOutPrepareHeader(hwo + 8, &h, sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
   ASSERT_EQ(waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR)), 0u);
   ASSERT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), 0u);
   EXPECT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), WAVERR_STILLPLAYING) << "already queued";
   Stop();
   EXPECT_EQ(rec.DoneCount(), 1u);
 
-  struct Case {
-    const char* what;
-    WAVEFORMATEX format;
-    std::uint32_t device, flags;
-    TWaveOutProc proc;
-    MMRESULT result;
-  };
-  WAVEFORMATEX adpcm = Mono16();
-  adpcm.wFormatTag = 2;
   WAVEFORMATEX bits24 = Mono16();
   bits24.wBitsPerSample = 24;
   bits24.nBlockAlign = 3;
   WAVEFORMATEX badAlign = Mono16();
   badAlign.nBlockAlign = 4;
-  const Case cases[] = {
-      {"not PCM", adpcm, WAVE_MAPPER, CALLBACK_FUNCTION, Recorder::Proc, WAVERR_BADFORMAT},
-      {"24 bits", bits24, WAVE_MAPPER, CALLBACK_FUNCTION, Recorder::Proc, WAVERR_BADFORMAT},
-      {"block align", badAlign, WAVE_MAPPER, CALLBACK_FUNCTION, Recorder::Proc, WAVERR_BADFORMAT},
-      {"device 7", Mono16(), 7, CALLBACK_FUNCTION, Recorder::Proc, MMSYSERR_BADDEVICEID},
-      {"no callback", Mono16(), WAVE_MAPPER, CALLBACK_FUNCTION, nullptr, MMSYSERR_INVALPARAM},
-      {"no callback kind", Mono16(), WAVE_MAPPER, 0, Recorder::Proc, MMSYSERR_INVALPARAM},
-  };
-  for (const Case& c : cases) {
+  const std::pair<const char*, WAVEFORMATEX> cases[] = {{"24 bits", bits24}, {"block align", badAlign}};
+  for (const auto& [what, format] : cases) {
     HWAVEOUT other = 12345;
-    EXPECT_EQ(waveOutOpen(&other, c.device, &c.format, c.proc,
-                          reinterpret_cast<std::uintptr_t>(&rec), c.flags),
-              c.result)
-        << c.what;
-    EXPECT_EQ(other, 0u) << c.what;
+    EXPECT_EQ(waveOutOpen(&other, WAVE_MAPPER, &format, Recorder::Proc,
+                          reinterpret_cast<std::uintptr_t>(&rec), CALLBACK_FUNCTION),
+              WAVERR_BADFORMAT)
+        << what;
+    EXPECT_EQ(other, 0u) << what;
   }
   EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 1);
 }
