@@ -1,6 +1,20 @@
 #include "platform/common/form_common.h"
 
+#include <algorithm>
+
 #include "platform/windc.h"
+
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+TControl::TControl(TForm* parent) : parent_(parent) { parent_->controls_.push_back(this); }
+
+TControl::~TControl() { std::erase(parent_->controls_, this); }
 
 namespace platcommon {
 

@@ -1,6 +1,8 @@
 #pragma once
 // The parts of a form's behaviour that are the same on every backend, written once; each
-// backend's TForm member passes in the state it keeps in its own Impl.
+// backend's TForm member passes in the state it keeps in its own Impl. (form_common.cpp
+// also holds the members that need no backend state: DoCreate, DoDestroy, and a control's
+// joining and leaving its parent's list.)
 #include <memory>
 
 #include "platform/forms.h"

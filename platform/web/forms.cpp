@@ -134,23 +134,11 @@ int TForm::ShowModal() {
   return platcommon::RunModal(*this, impl_->inModal);
 }
 
-void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
-}
-
-void TForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
-}
-
 void TForm::Repaint() {
   impl_->repaintPosted = false;
   platcommon::RepaintThroughSurface(*this, impl_->surface, impl_->color);
 }
 
 // ---- controls ----------------------------------------------------------------------------
-
-TControl::TControl(TForm* parent) : parent_(parent) { parent_->controls_.push_back(this); }
-
-TControl::~TControl() { std::erase(parent_->controls_, this); }
 
 void TControl::Invalidate() { parent_->impl()->PostRepaint(); }

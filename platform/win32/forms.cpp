@@ -169,20 +169,8 @@ int TForm::ShowModal() {
   return platcommon::RunModal(*this, impl_->inModal);
 }
 
-void TForm::DoCreate() {
-  if (OnCreate) OnCreate(this);
-}
-
-void TForm::DoDestroy() {
-  if (OnDestroy) OnDestroy(this);
-}
-
 void TForm::Repaint() { impl_->Compose(impl_->EraseBackground()); }
 
 // ---- controls ----------------------------------------------------------------------------
-
-TControl::TControl(TForm* parent) : parent_(parent) { parent_->controls_.push_back(this); }
-
-TControl::~TControl() { std::erase(parent_->controls_, this); }
 
 void TControl::Invalidate() { w32::Invalidate(parent_->Handle()); }
