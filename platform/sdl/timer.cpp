@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/common/timer_common.h"
 #include "platform/sdl/sdl_internal.h"
 
 namespace {
@@ -72,16 +73,7 @@ TTimer::~TTimer() {
   std::erase(g_timers, impl_.get());
 }
 
-void TTimer::SetInterval(std::uint32_t ms) {
-  if (ms == interval_) return;
-  interval_ = ms;
-  impl_->Restart();
-}
-
-void TTimer::SetEnabled(bool on) {
-  enabled_ = on;
-  impl_->Restart();
-}
+void platcommon::RestartTimer(TTimer::Impl& timer) { timer.Restart(); }
 
 
 namespace sdlplat {

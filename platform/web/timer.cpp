@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/common/timer_common.h"
 #include "platform/web/web_internal.h"
 
 namespace {
@@ -29,16 +30,7 @@ TTimer::TTimer() : impl_(std::make_unique<Impl>()) {
 
 TTimer::~TTimer() { std::erase(g_timers, impl_.get()); }
 
-void TTimer::SetInterval(std::uint32_t ms) {
-  if (ms == interval_) return;
-  interval_ = ms;
-  impl_->Restart();
-}
-
-void TTimer::SetEnabled(bool on) {
-  enabled_ = on;
-  impl_->Restart();
-}
+void platcommon::RestartTimer(TTimer::Impl& timer) { timer.Restart(); }
 
 namespace webplat {
 

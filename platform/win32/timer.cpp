@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/common/timer_common.h"
 #include "platform/win32/win_api.h"
 
 namespace {
@@ -49,13 +50,4 @@ TTimer::~TTimer() {
   std::erase(g_timers, impl_.get());
 }
 
-void TTimer::SetInterval(std::uint32_t ms) {
-  if (ms == interval_) return;
-  interval_ = ms;
-  impl_->Restart();
-}
-
-void TTimer::SetEnabled(bool on) {
-  enabled_ = on;
-  impl_->Restart();
-}
+void platcommon::RestartTimer(TTimer::Impl& timer) { timer.Restart(); }
