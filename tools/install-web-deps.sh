@@ -11,20 +11,9 @@ PACKAGES=(emscripten libstb-dev chromium python3 sox cmake ninja-build)
 command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 command -v node >/dev/null 2>&1 || PACKAGES+=(nodejs)
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# shellcheck source=tools/apt-missing.sh
+source tools/apt-missing.sh
+apt_install_missing "${PACKAGES[@]}"
 
 # The node packages, exactly as locked; redone only when the lock file changes.
 lock=tools/web/package-lock.json

@@ -5,18 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 PACKAGES=(lintian man-db dpkg-dev desktop-file-utils appstream xvfb xdotool x11-utils x11-apps imagemagick)
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+# shellcheck source=tools/apt-missing.sh
+source tools/apt-missing.sh
+apt_install_missing "${PACKAGES[@]}"
 
 deb=$(bash tools/build-deb.sh build-deb | tail -n 1)
 # The test finds its probes with the geometry tool of the test build (the package has none).
