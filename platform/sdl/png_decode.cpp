@@ -1,48 +1,8 @@
-// PNG decoding with stb_image (Debian's libstb-dev), after the shared whole-file check:
-// the check rejects every damaged file before decoding, and the decoder reports to us
-// alone, so nothing about a bad picture reaches the terminal. It allocates through SDL's
-// allocator, like the rest of the backend.
+// PNG decoding with stb_image, allocating through SDL's allocator like the rest of the
+// backend (the allocation tests watch the decoder through it).
 #include <SDL.h>
 
-#include <climits>
-#include <cstdint>
-#include <memory>
-#include <vector>
-
-#include "platform/common/png_vet.h"
-#include "platform/images.h"
-
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STBI_NO_HDR
-#define STBI_NO_LINEAR
-#define STBI_MAX_DIMENSIONS 8192
 #define STBI_MALLOC SDL_malloc
 #define STBI_REALLOC SDL_realloc
 #define STBI_FREE SDL_free
-#include <stb_image.h>
-
-namespace {
-struct StbiFree {
-  void operator()(stbi_uc* p) const { stbi_image_free(p); }
-};
-}  // namespace
-
-bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t size, int& width,
-                                 int& height, std::vector<std::uint32_t>& pixels) {
-  if (size > static_cast<std::size_t>(INT_MAX)) return false;
-  int w = 0, h = 0, channels = 0;
-  std::unique_ptr<stbi_uc, StbiFree> rgba(
-      stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4));
-  if (!rgba || w <= 0 || h <= 0) return false;
-  pixels.resize(static_cast<std::size_t>(w) * h);
-  const stbi_uc* p = rgba.get();
-  for (std::uint32_t& out : pixels) {
-    out = (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
-    p += 4;
-  }
-  width = w;
-  height = h;
-  return true;
-}
+#include "platform/common/png_stb.inl"
