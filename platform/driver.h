@@ -1,0 +1,234 @@
+#pragma once
+// The driver: everything a backend writes. The toolkit in platform/common (forms, the
+// message loop, timers, labels, key state, window output, wave-out) is written once over
+// these calls; a port to a new system implements this header and nothing else. Grouped as
+// a classic game's drivers are: system, video, event pump, input, sound, text and pictures.
+//
+// Standard types only: a backend's own system headers never meet the platform headers in
+// one translation unit. Handles travel as integers; 0 is never a valid one.
+// Unless a function says otherwise it is called on the main thread only.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace drv {
+
+// ---- system --------------------------------------------------------------------------------
+
+// Starts the display and event services. False when no window can be shown (no display),
+// with a short reason in error; the core then prints one line and ends with status 1.
+// Called once, by TApplication::Initialize, before any other video or input call.
+bool StartUp(std::string& error);
+
+// A monotonic clock: its reading in ticks and its ticks per second (constant).
+// Any thread may call these.
+std::int64_t ClockTicks();
+std::int64_t ClockRate();
+
+// Gives up the processor for at least ms milliseconds. In a browser, whose one thread
+// cannot block, it returns at once. Any thread.
+void SleepMs(std::uint32_t ms);
+
+// The running executable's full path, UTF-8 (in a browser, the page's script).
+std::string ExecutablePath();
+
+// The named resource that the build embedded in the executable; false when there is none.
+// The bytes live as long as the process.
+bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size);
+
+// ---- video ---------------------------------------------------------------------------------
+
+using Window = std::uintptr_t;
+
+// A dirty rectangle of the client area, exclusive right and bottom.
+struct Rect {
+  int left, top, right, bottom;
+};
+
+// What a window reports to the form that owns it. The driver calls these on the main
+// thread, from inside PumpEvent (never from inside another driver call, except where the
+// call's comment says so).
+class WindowEvents {
+ public:
+  // The window's content was lost (exposed, or asked for by Invalidate): repaint it whole.
+  virtual void Paint() = 0;
+  // The client size is now w x h (not reported for minimising).
+  virtual void Resized(int w, int h) = 0;
+  // The close box, Alt+F4, the system menu's Close, or the page being left.
+  virtual void CloseRequested() = 0;
+  // A key went down in this window: its virtual-key code (letters by the active layout,
+  // 0x41..0x5A; 0 never sent), the modifiers (1 Shift, 2 Alt, 4 Ctrl), and whether it is
+  // the system's auto-repeat of a key already down.
+  virtual void KeyDown(int vk, std::uint32_t shift, bool repeat) = 0;
+  // The left button went down at a client position.
+  virtual void Click(int x, int y) = 0;
+  // The memory that LendPixels gave is about to become invalid (the size changes, the
+  // window goes). The form must stop using it before returning. May be called from inside
+  // SetClientSize, SetFullScreen and CloseWindow as well as from PumpEvent.
+  virtual void PixelsRevoked() = 0;
+
+ protected:
+  ~WindowEvents() = default;
+};
+
+// A hidden top-level window with a caption bar and a sizeable border, 640 x 480 client
+// pixels (physical pixels: no scaling for high-dpi), reporting to events until closed;
+// 0 when the system refused one.
+Window OpenWindow(WindowEvents* events);
+// Destroys the window; no event for it follows. Revokes lent pixels first.
+void CloseWindow(Window w);
+
+void ShowWindow(Window w, bool shown);  // showing also raises it and gives it the focus
+bool WindowVisible(Window w);
+// Client size in pixels; while minimised, the size it will have when restored.
+// False for a window that no longer exists.
+bool ClientSize(Window w, int& width, int& height);
+// Resizes the window so that its client area is width x height, keeping its place.
+void SetClientSize(Window w, int width, int height);
+// Centres the window on the work area of its display.
+void Centre(Window w);
+void SetCaption(Window w, std::string_view utf8);
+// Borderless: no caption, no frame, not sizeable. Topmost: stays above other windows.
+void SetStyle(Window w, bool borderless, bool topmost);
+// The window's icon: w x h RGBA pixels (bytes R, G, B, A in memory order). Copied at once.
+void SetIcon(Window w, const std::uint32_t* rgba, int width, int height);
+// Borderless fullscreen over the window's display, pointer hidden; off restores the
+// frame, size, place and maximised state from before. In a browser it may only be asked
+// from inside an input event, and the browser switches a moment later. Asking for the
+// present state does nothing.
+void SetFullScreen(Window w, bool on);
+bool IsFullScreen(Window w);
+// Asks for a Paint event for the window once the pending events have been handled;
+// several asks before it arrives make one event.
+void Invalidate(Window w);
+
+// The window's own memory for a client area of width x height in 0x00RRGGBB words, rows
+// without padding, usable without locking: a picture drawn there is what Present shows.
+// Null when the window has none of that size and layout (the client has another size,
+// the display's format differs, the system has no such memory). Valid until
+// PixelsRevoked.
+std::uint32_t* LendPixels(Window w, int width, int height);
+// Copies the rectangles of src (srcWidth x srcHeight words, 0x00RRGGBB, rows without
+// padding; already clipped by the core to both src and the client area) into the window
+// and shows them in one update. When src is the lent memory only the showing is done.
+// With no rectangles nothing is shown. False when the window cannot show anything now.
+bool Present(Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
+             const Rect* rects, int count);
+// The display's refresh rate for the window in Hz; 0 when the system does not say.
+int RefreshHz(Window w);
+// The pixel the window shows at (x, y) of its client area, 0x00RRGGBB; 0 outside it or
+// before anything was shown. For tests.
+std::uint32_t ShownPixel(Window w, int x, int y);
+
+// ---- event pump ----------------------------------------------------------------------------
+
+// What the system says to the application as a whole.
+class SystemEvents {
+ public:
+  // The session ends, an interrupt or SIGTERM arrived, or the last window was closed by
+  // the system: the application should terminate.
+  virtual void QuitRequested() = 0;
+
+ protected:
+  ~SystemEvents() = default;
+};
+// Where PumpEvent reports system-wide events. Set once, before the first pump.
+void SetSystemEvents(SystemEvents* events);
+
+// Handles at most one pending system event, reporting it through the window's
+// WindowEvents or the SystemEvents. When none is pending it waits up to timeoutMs for one
+// (0: not at all; negative: without limit). True when an event was handled.
+// In a browser a wait returns to the browser meanwhile: only the message loop calls this,
+// directly, so that the build knows the chain of calls a wait unwinds through.
+bool PumpEvent(int timeoutMs);
+
+// True where frames must be handed to the system one per display frame (a browser page):
+// the core's loop then calls WaitFrame after each idle pass instead of pacing by sleeping.
+bool FramesByWait();
+// Returns to the browser until its next animation frame. Called only by the message loop,
+// as PumpEvent. Elsewhere it returns at once.
+void WaitFrame();
+
+// ---- input ---------------------------------------------------------------------------------
+
+// True while the key with the virtual-key code is down. Letters are resolved through the
+// active layout ('Z' is the key that types z); on a layout without Latin letters, the key
+// at the letter's place on a US keyboard.
+bool KeyIsDown(int vk);
+// The window of ours that has the keyboard focus; 0 when none has.
+Window FocusWindow();
+
+// One gamepad's raw state. Sticks and triggers are -1..1 and 0..1 (up is negative y).
+struct PadState {
+  bool connected;
+  bool dpadLeft, dpadRight, dpadUp, dpadDown;
+  bool a, b, x, y, start, back;
+  float leftX, leftY;
+  float leftTrigger, rightTrigger;
+};
+constexpr int MaxPads = 4;
+// Reads pad index (0..MaxPads-1) as it is now; a slot with no pad reads not connected.
+// Pads plugged in or pulled out while running appear and disappear here.
+void ReadPad(int index, PadState& state);
+
+// ---- sound ---------------------------------------------------------------------------------
+
+using AudioDevice = std::uintptr_t;
+
+struct AudioFormat {
+  std::uint32_t sampleRate;
+  std::uint16_t channels;       // 1 or 2
+  std::uint16_t bitsPerSample;  // 8 or 16
+};
+
+// What an audio output reports.
+class AudioEvents {
+ public:
+  // The oldest buffer posted and not yet reported has been played in full. Called once per
+  // posted buffer, in posting order, on the device's own thread (in a browser, on the main
+  // thread between the program's steps). The driver holds no lock of its own meanwhile, so
+  // this may post again.
+  virtual void BufferPlayed() = 0;
+
+ protected:
+  ~AudioEvents() = default;
+};
+
+// Opens the default output for the format, playing silence until a buffer is posted.
+// 0 when there is no device or it refuses the format; then nothing else is called for it.
+AudioDevice OpenAudio(const AudioFormat& format, AudioEvents* events);
+// Appends bytes at data to the device's queue. The bytes stay the caller's to keep and
+// not to change until the buffer is reported played or ResetAudio returns. Any thread,
+// including from inside BufferPlayed. Allocates nothing.
+void PostAudio(AudioDevice d, const void* data, std::uint32_t bytes);
+// Drops every posted buffer not yet reported; none of them is reported. When it returns,
+// no BufferPlayed is running except one already started for an earlier buffer.
+void ResetAudio(AudioDevice d);
+// Stops the device: when it returns no BufferPlayed is running or follows. It never waits
+// without bound: an output that has stopped taking data is let go of in the background
+// after a short wait. Nothing may be queued (the core resets first).
+void CloseAudio(AudioDevice d);
+// How many closed devices the system has not yet let go of. For tests.
+int AudioDevicesReleasing();
+
+// ---- text and pictures ---------------------------------------------------------------------
+
+struct TextStyle {
+  std::string_view face;  // a family name; the system picks the nearest installed face
+  int points;             // at 96 dpi (15 points make 20 pixels)
+  bool bold, italic;
+};
+// Renders one line of text: the coverage of each pixel (0..255) in mask, width x height,
+// with the line's ascent above its baseline, and the file or name of the face used.
+// False, with nothing written, when there is no text or no usable font.
+bool RenderText(std::string_view utf8, const TextStyle& style, int& width, int& height,
+                std::vector<std::uint8_t>& mask, std::string& faceUsed);
+
+// Decodes a PNG file's bytes (already vetted by the core) into straight-alpha 0xAARRGGBB
+// words, row by row. False, with pixels cleared, when it does not decode.
+bool DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
+               std::vector<std::uint32_t>& pixels);
+
+}  // namespace drv
