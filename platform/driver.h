@@ -17,26 +17,6 @@ namespace drv {
 
 // ---- system --------------------------------------------------------------------------------
 
-// Starts the display and event services. False when no window can be shown (no display),
-// with a short reason in error; the core then prints one line and ends with status 1.
-// Called once, by TApplication::Initialize, before any other video or input call.
-bool StartUp(std::string& error);
-
-// A monotonic clock: its reading in ticks and its ticks per second (constant).
-// Any thread may call these.
-std::int64_t ClockTicks();
-std::int64_t ClockRate();
-
-// Gives up the processor for at least ms milliseconds. In a browser, whose one thread
-// cannot block, it returns at once. Any thread.
-void SleepMs(std::uint32_t ms);
-
-// The running executable's full path, UTF-8 (in a browser, the page's script).
-std::string ExecutablePath();
-
-// The named resource that the build embedded in the executable; false when there is none.
-// The bytes live as long as the process.
-bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size);
 
 // ---- video ---------------------------------------------------------------------------------
 
@@ -73,54 +53,6 @@ class WindowEvents {
   ~WindowEvents() = default;
 };
 
-// A hidden top-level window with a caption bar and a sizeable border, 640 x 480 client
-// pixels (physical pixels: no scaling for high-dpi), reporting to events until closed;
-// 0 when the system refused one.
-Window OpenWindow(WindowEvents* events);
-// Destroys the window; no event for it follows. Revokes lent pixels first.
-void CloseWindow(Window w);
-
-void ShowWindow(Window w, bool shown);  // showing also raises it and gives it the focus
-bool WindowVisible(Window w);
-// Client size in pixels; while minimised, the size it will have when restored.
-// False for a window that no longer exists.
-bool ClientSize(Window w, int& width, int& height);
-// Resizes the window so that its client area is width x height, keeping its place.
-void SetClientSize(Window w, int width, int height);
-// Centres the window on the work area of its display.
-void Centre(Window w);
-void SetCaption(Window w, std::string_view utf8);
-// Borderless: no caption, no frame, not sizeable. Topmost: stays above other windows.
-void SetStyle(Window w, bool borderless, bool topmost);
-// The window's icon: w x h RGBA pixels (bytes R, G, B, A in memory order). Copied at once.
-void SetIcon(Window w, const std::uint32_t* rgba, int width, int height);
-// Borderless fullscreen over the window's display, pointer hidden; off restores the
-// frame, size, place and maximised state from before. In a browser it may only be asked
-// from inside an input event, and the browser switches a moment later. Asking for the
-// present state does nothing.
-void SetFullScreen(Window w, bool on);
-bool IsFullScreen(Window w);
-// Asks for a Paint event for the window once the pending events have been handled;
-// several asks before it arrives make one event.
-void Invalidate(Window w);
-
-// The window's own memory for a client area of width x height in 0x00RRGGBB words, rows
-// without padding, usable without locking: a picture drawn there is what Present shows.
-// Null when the window has none of that size and layout (the client has another size,
-// the display's format differs, the system has no such memory). Valid until
-// PixelsRevoked.
-std::uint32_t* LendPixels(Window w, int width, int height);
-// Copies the rectangles of src (srcWidth x srcHeight words, 0x00RRGGBB, rows without
-// padding; already clipped by the core to both src and the client area) into the window
-// and shows them in one update. When src is the lent memory only the showing is done.
-// With no rectangles nothing is shown. False when the window cannot show anything now.
-bool Present(Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
-             const Rect* rects, int count);
-// The display's refresh rate for the window in Hz; 0 when the system does not say.
-int RefreshHz(Window w);
-// The pixel the window shows at (x, y) of its client area, 0x00RRGGBB; 0 outside it or
-// before anything was shown. For tests.
-std::uint32_t ShownPixel(Window w, int x, int y);
 
 // ---- event pump ----------------------------------------------------------------------------
 
@@ -134,31 +66,9 @@ class SystemEvents {
  protected:
   ~SystemEvents() = default;
 };
-// Where PumpEvent reports system-wide events. Set once, before the first pump.
-void SetSystemEvents(SystemEvents* events);
 
-// Handles at most one pending system event, reporting it through the window's
-// WindowEvents or the SystemEvents. When none is pending it waits up to timeoutMs for one
-// (0: not at all; negative: without limit). True when an event was handled.
-// In a browser a wait returns to the browser meanwhile: only the message loop calls this,
-// directly, so that the build knows the chain of calls a wait unwinds through.
-bool PumpEvent(int timeoutMs);
-
-// True where frames must be handed to the system one per display frame (a browser page):
-// the core's loop then calls WaitFrame after each idle pass instead of pacing by sleeping.
-bool FramesByWait();
-// Returns to the browser until its next animation frame. Called only by the message loop,
-// as PumpEvent. Elsewhere it returns at once.
-void WaitFrame();
 
 // ---- input ---------------------------------------------------------------------------------
-
-// True while the key with the virtual-key code is down. Letters are resolved through the
-// active layout ('Z' is the key that types z); on a layout without Latin letters, the key
-// at the letter's place on a US keyboard.
-bool KeyIsDown(int vk);
-// The window of ours that has the keyboard focus; 0 when none has.
-Window FocusWindow();
 
 // One gamepad's raw state. Sticks and triggers are -1..1 and 0..1 (up is negative y).
 struct PadState {
@@ -168,10 +78,9 @@ struct PadState {
   float leftX, leftY;
   float leftTrigger, rightTrigger;
 };
+
 constexpr int MaxPads = 4;
-// Reads pad index (0..MaxPads-1) as it is now; a slot with no pad reads not connected.
-// Pads plugged in or pulled out while running appear and disappear here.
-void ReadPad(int index, PadState& state);
+
 
 // ---- sound ---------------------------------------------------------------------------------
 
@@ -196,22 +105,6 @@ class AudioEvents {
   ~AudioEvents() = default;
 };
 
-// Opens the default output for the format, playing silence until a buffer is posted.
-// 0 when there is no device or it refuses the format; then nothing else is called for it.
-AudioDevice OpenAudio(const AudioFormat& format, AudioEvents* events);
-// Appends bytes at data to the device's queue. The bytes stay the caller's to keep and
-// not to change until the buffer is reported played or ResetAudio returns. Any thread,
-// including from inside BufferPlayed. Allocates nothing.
-void PostAudio(AudioDevice d, const void* data, std::uint32_t bytes);
-// Drops every posted buffer not yet reported; none of them is reported. When it returns,
-// no BufferPlayed is running except one already started for an earlier buffer.
-void ResetAudio(AudioDevice d);
-// Stops the device: when it returns no BufferPlayed is running or follows. It never waits
-// without bound: an output that has stopped taking data is let go of in the background
-// after a short wait. Nothing may be queued (the core resets first).
-void CloseAudio(AudioDevice d);
-// How many closed devices the system has not yet let go of. For tests.
-int AudioDevicesReleasing();
 
 // ---- text and pictures ---------------------------------------------------------------------
 
@@ -220,15 +113,147 @@ struct TextStyle {
   int points;             // at 96 dpi (15 points make 20 pixels)
   bool bold, italic;
 };
-// Renders one line of text: the coverage of each pixel (0..255) in mask, width x height,
-// with the line's ascent above its baseline, and the file or name of the face used.
-// False, with nothing written, when there is no text or no usable font.
-bool RenderText(std::string_view utf8, const TextStyle& style, int& width, int& height,
-                std::vector<std::uint8_t>& mask, std::string& faceUsed);
 
-// Decodes a PNG file's bytes (already vetted by the core) into straight-alpha 0xAARRGGBB
-// words, row by row. False, with pixels cleared, when it does not decode.
-bool DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
-               std::vector<std::uint32_t>& pixels);
+// ---- the driver ----------------------------------------------------------------------------
+
+// Exactly one driver is active for the life of the process: the backend's own
+// (SystemDriver), or the null driver (NullDriver: no window system and no device, time and
+// sound stepped by its user) for the game's tests and for running a recorded game without
+// a window. Each slot's contract sits under it.
+class Driver {
+ public:
+  virtual ~Driver() = default;
+
+  // ---- system --------------------------------------------------------------------------------
+  virtual bool StartUp(std::string& error) = 0;
+  // Starts the display and event services. False when no window can be shown (no display),
+  // with a short reason in error; the core then prints one line and ends with status 1.
+  // Called once, by TApplication::Initialize, before any other video or input call.
+  virtual std::int64_t ClockTicks() = 0;
+  // A monotonic clock: its reading in ticks and its ticks per second (constant).
+  // Any thread may call these.
+  virtual std::int64_t ClockRate() = 0;
+  virtual void SleepMs(std::uint32_t ms) = 0;
+  // Gives up the processor for at least ms milliseconds. In a browser, whose one thread
+  // cannot block, it returns at once. Any thread.
+  virtual std::string ExecutablePath() = 0;
+  // The running executable's full path, UTF-8 (in a browser, the page's script).
+  virtual bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) = 0;
+  // The named resource that the build embedded in the executable; false when there is none.
+  // The bytes live as long as the process.
+
+  // ---- video ---------------------------------------------------------------------------------
+  virtual Window OpenWindow(WindowEvents* events) = 0;
+  // A hidden top-level window with a caption bar and a sizeable border, 640 x 480 client
+  // pixels (physical pixels: no scaling for high-dpi), reporting to events until closed;
+  // 0 when the system refused one.
+  virtual void CloseWindow(Window w) = 0;
+  // Destroys the window; no event for it follows. Revokes lent pixels first.
+  virtual void ShowWindow(Window w, bool shown) = 0;
+  // Showing also raises the window and gives it the focus.
+  virtual bool WindowVisible(Window w) = 0;
+  virtual bool ClientSize(Window w, int& width, int& height) = 0;
+  // Client size in pixels; while minimised, the size it will have when restored.
+  // False for a window that no longer exists.
+  virtual void SetClientSize(Window w, int width, int height) = 0;
+  // Resizes the window so that its client area is width x height, keeping its place.
+  virtual void Centre(Window w) = 0;
+  // Centres the window on the work area of its display.
+  virtual void SetCaption(Window w, std::string_view utf8) = 0;
+  virtual void SetStyle(Window w, bool borderless, bool topmost) = 0;
+  // Borderless: no caption, no frame, not sizeable. Topmost: stays above other windows.
+  virtual void SetIcon(Window w, const std::uint32_t* rgba, int width, int height) = 0;
+  // The window's icon: w x h RGBA pixels (bytes R, G, B, A in memory order). Copied at once.
+  virtual void SetFullScreen(Window w, bool on) = 0;
+  // Borderless fullscreen over the window's display, pointer hidden; off restores the
+  // frame, size, place and maximised state from before. In a browser it may only be asked
+  // from inside an input event, and the browser switches a moment later. Asking for the
+  // present state does nothing.
+  virtual bool IsFullScreen(Window w) = 0;
+  virtual void Invalidate(Window w) = 0;
+  // Asks for a Paint event for the window once the pending events have been handled;
+  // several asks before it arrives make one event.
+  virtual std::uint32_t* LendPixels(Window w, int width, int height) = 0;
+  // The window's own memory for a client area of width x height in 0x00RRGGBB words, rows
+  // without padding, usable without locking: a picture drawn there is what Present shows.
+  // Null when the window has none of that size and layout (the client has another size,
+  // the display's format differs, the system has no such memory). Valid until
+  // PixelsRevoked.
+  virtual bool Present(Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
+               const Rect* rects, int count) = 0;
+  // Copies the rectangles of src (srcWidth x srcHeight words, 0x00RRGGBB, rows without
+  // padding; already clipped by the core to both src and the client area) into the window
+  // and shows them in one update. When src is the lent memory only the showing is done.
+  // With no rectangles nothing is shown. False when the window cannot show anything now.
+  virtual int RefreshHz(Window w) = 0;
+  // The display's refresh rate for the window in Hz; 0 when the system does not say.
+  virtual std::uint32_t ShownPixel(Window w, int x, int y) = 0;
+  // The pixel the window shows at (x, y) of its client area, 0x00RRGGBB; 0 outside it or
+  // before anything was shown. For tests.
+
+  // ---- event pump ----------------------------------------------------------------------------
+  virtual void SetSystemEvents(SystemEvents* events) = 0;
+  // Where PumpEvent reports system-wide events. Set once, before the first pump.
+  virtual bool PumpEvent(int timeoutMs) = 0;
+  // Handles at most one pending system event, reporting it through the window's
+  // WindowEvents or the SystemEvents. When none is pending it waits up to timeoutMs for one
+  // (0: not at all; negative: without limit). True when an event was handled.
+  // In a browser a wait returns to the browser meanwhile: only the message loop calls this,
+  // directly, so that the build knows the chain of calls a wait unwinds through.
+  virtual bool FramesByWait() = 0;
+  // True where frames must be handed to the system one per display frame (a browser page):
+  // the core's loop then calls WaitFrame after each idle pass instead of pacing by sleeping.
+  virtual void WaitFrame() = 0;
+  // Returns to the browser until its next animation frame. Called only by the message loop,
+  // as PumpEvent. Elsewhere it returns at once.
+
+  // ---- input ---------------------------------------------------------------------------------
+  virtual bool KeyIsDown(int vk) = 0;
+  // True while the key with the virtual-key code is down. Letters are resolved through the
+  // active layout ('Z' is the key that types z); on a layout without Latin letters, the key
+  // at the letter's place on a US keyboard.
+  virtual Window FocusWindow() = 0;
+  // The window of ours that has the keyboard focus; 0 when none has.
+  virtual void ReadPad(int index, PadState& state) = 0;
+  // Reads pad index (0..MaxPads-1) as it is now; a slot with no pad reads not connected.
+  // Pads plugged in or pulled out while running appear and disappear here.
+
+  // ---- sound ---------------------------------------------------------------------------------
+  virtual AudioDevice OpenAudio(const AudioFormat& format, AudioEvents* events) = 0;
+  // Opens the default output for the format, playing silence until a buffer is posted.
+  // 0 when there is no device or it refuses the format; then nothing else is called for it.
+  virtual void PostAudio(AudioDevice d, const void* data, std::uint32_t bytes) = 0;
+  // Appends bytes at data to the device's queue. The bytes stay the caller's to keep and
+  // not to change until the buffer is reported played or ResetAudio returns. Any thread,
+  // including from inside BufferPlayed. Allocates nothing.
+  virtual void ResetAudio(AudioDevice d) = 0;
+  // Drops every posted buffer not yet reported; none of them is reported. When it returns,
+  // no BufferPlayed is running except one already started for an earlier buffer.
+  virtual void CloseAudio(AudioDevice d) = 0;
+  // Stops the device: when it returns no BufferPlayed is running or follows. It never waits
+  // without bound: an output that has stopped taking data is let go of in the background
+  // after a short wait. Nothing may be queued (the core resets first).
+  virtual int AudioDevicesReleasing() = 0;
+  // How many closed devices the system has not yet let go of. For tests.
+
+  // ---- text and pictures ---------------------------------------------------------------------
+  virtual bool RenderText(std::string_view utf8, const TextStyle& style, int& width, int& height,
+                  std::vector<std::uint8_t>& mask, std::string& faceUsed) = 0;
+  // Renders one line of text: the coverage of each pixel (0..255) in mask, width x height,
+  // with the line's ascent above its baseline, and the file or name of the face used.
+  // False, with nothing written, when there is no text or no usable font.
+  virtual bool DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
+                 std::vector<std::uint32_t>& pixels) = 0;
+  // Decodes a PNG file's bytes (already vetted by the core) into straight-alpha 0xAARRGGBB
+  // words, row by row. False, with pixels cleared, when it does not decode.
+};
+
+// The backend's driver, and the null driver, which every build carries.
+Driver& SystemDriver();
+Driver& NullDriver();
+// Chooses the driver for the rest of the process; only before Application.Initialize.
+void Use(Driver& driver);
+// The active driver: SystemDriver until Use says otherwise.
+Driver& Active();
 
 }  // namespace drv
