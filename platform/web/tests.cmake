@@ -1,0 +1,34 @@
+# The web backend's tests: its own ones under node, and the built site played in headless
+# Chromium end to end.
+
+# No GoogleTest is built for WebAssembly: build Debian's sources with the same compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+# The tests run under node (without its fetch, which would try to fetch the .wasm from a
+# file path).
+find_program(KALVERN_NODE node REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR "${KALVERN_NODE};--no-experimental-fetch")
+list(APPEND KALVERN_TEST_SOURCES
+  platform/web/main.cpp
+  platform/web/test_keyboard.cpp
+  platform/web/test_waveout.cpp)
+# Not for node: these need a device that plays in real time on a thread of its own, or a
+# page to draw text in. The browser tests cover the sound and the label there.
+set(KALVERN_TEST_EXCLUDED "AudioOutput.StartUpPrimesFourBuffersAndKeepsThemCirculating:AudioOutput.ShutdownWaitsForACallbackCaughtMidRefill:AudioOutput.HundredsOfOpenPlayCloseCyclesWithCues:SplashLabel.GeometryFontAndDrawing:SplashPicture.NeitherPresentGivesBlackWithTheLabel")
+
+function(kalvern_backend_tests)
+  # Run by node, reading the golden frames and test pictures from the source tree.
+  target_link_options(kalvern_tests PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
+
+  # Browser tests: the built site served on the loopback interface and played in headless
+  # Chromium through puppeteer-core (installed by tools/install-web-deps.sh).
+  file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/web/test_*.js)
+  foreach(script ${scripts})
+    get_filename_component(name ${script} NAME_WE)
+    add_test(NAME e2e.web.${name} COMMAND ${KALVERN_NODE} ${script} $<TARGET_FILE_DIR:kalvern>)
+    set_tests_properties(e2e.web.${name} PROPERTIES LABELS e2e TIMEOUT 180
+      ENVIRONMENT "KALVERN_E2E_OUT=${CMAKE_BINARY_DIR}/e2e-web;KALVERN_GEOMETRY=$<TARGET_FILE:kalvern_geometry>")
+  endforeach()
+endfunction()

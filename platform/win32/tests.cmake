@@ -1,0 +1,32 @@
+# The Win32 backend's tests under wine: its own ones (through a probe that speaks to
+# Windows), the wave-out contract on winmm, and the game end to end in Xvfb (the test
+# stage provides wine's prefix).
+list(APPEND KALVERN_TEST_SOURCES
+  support/main.cpp
+  platform/win32/probe.cpp
+  platform/win32/test_forms.cpp
+  platform/win32/test_pad.cpp
+  platform/test_waveout.cpp)
+set_source_files_properties(platform/win32/probe.cpp PROPERTIES
+  COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE")
+
+function(kalvern_backend_tests)
+  target_link_libraries(kalvern_tests PRIVATE user32 gdi32)
+
+  if(NOT KALVERN_SANITIZE)
+    file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32/test_*.sh)
+    foreach(script ${scripts})
+      get_filename_component(name ${script} NAME_WE)
+      add_test(NAME e2e.win32.${name} COMMAND bash ${script} $<TARGET_FILE:kalvern>)
+      set_tests_properties(e2e.win32.${name} PROPERTIES LABELS e2e TIMEOUT 240
+        ENVIRONMENT "KALVERN_SOURCE_DIR=${CMAKE_SOURCE_DIR};KALVERN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+    endforeach()
+  endif()
+
+  # The layering holds: a file built like game code cannot include <windows.h>.
+  add_executable(layering_probe_windows EXCLUDE_FROM_ALL layering/includes_windows.cpp)
+  target_link_libraries(layering_probe_windows PRIVATE kalvern_core)
+  add_test(NAME layering.game_code_cannot_include_windows
+    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layering_probe_windows)
+  set_tests_properties(layering.game_code_cannot_include_windows PROPERTIES WILL_FAIL TRUE LABELS unit)
+endfunction()
