@@ -6,6 +6,7 @@
 // solid stroke of that width with round caps. Everything is clipped to the bitmap: a
 // pixel outside it is ignored, and coordinates far outside cost nothing.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/types.h"
@@ -62,6 +63,10 @@ class TCanvas {
   // the last one grown to take in the rest once maxBands are used); returns their count.
   int StretchDrawChanged(const TRect& dest, const TBitmap& src, TRect* bands, int maxBands);
 
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
   int PenX() const { return penX_; }
   int PenY() const { return penY_; }
 
@@ -71,43 +76,16 @@ class TCanvas {
 
  private:
   friend class TBitmap;
-  explicit TCanvas(TBitmap& owner) : bmp_(owner) {}
+  explicit TCanvas(TBitmap& owner);
   TBitmap& bmp_;
   int penX_ = 0, penY_ = 0;
   TStretchMode mode_ = COLORONCOLOR;
   std::vector<TStrokeRecord>* recorder_ = nullptr;
-  // Reused across stretches of the same geometry, so a steady frame allocates nothing.
-  std::vector<std::uint32_t> colMap_;
-  // One destination row, built before it is streamed into lent memory.
-  std::vector<std::uint32_t> rowBuf_;
-  // The geometry colMap_ was built for (the count is 0 while there is none).
-  std::int64_t mapDestLeft_ = 0, mapDestWidth_ = 0, mapFirst_ = 0, mapCount_ = 0;
-  int mapSrcWidth_ = 0;
-  bool mapContiguous_ = false;  // colMap_[i] == colMap_[0] + i: a row is one memcpy
-  // When no source column is skipped, colMap_[mapCount_ + j] holds how many destination
-  // columns source column colMap_[0] + j fills (mapRuns_ of them, the longest mapMaxRun_).
-  std::int64_t mapRuns_ = 0;
-  std::int64_t mapMaxRun_ = 0;
-  bool mapExpand_ = false;  // rows are written as runs (twice the size or more)
-  // What the last StretchDrawChanged drew, and a hash of each source row as it was then:
-  // while the geometry is the same, the destination rows hold that output, and the rows
-  // of a source row with the same hash need not be written.
-  std::vector<std::uint64_t> rowHash_;
-  struct StretchKey {
-    TRect dest;
-    int srcW = 0, srcH = 0;
-    std::uint64_t storage = 0;
-    bool operator==(const StretchKey& o) const {
-      return dest.Left == o.dest.Left && dest.Top == o.dest.Top && dest.Right == o.dest.Right &&
-             dest.Bottom == o.dest.Bottom && srcW == o.srcW && srcH == o.srcH &&
-             storage == o.storage;
-    }
-  } lastKey_;
-  bool lastValid_ = false;
-  // Calls left that write every row without hashing, after one that found nine rows in
-  // ten changed.
-  static constexpr int HashSkip = 15;
-  int hashSkip_ = 0;
+  // What stretching keeps between calls (column map, row buffer, row hashes), defined
+  // with the stretch; made by the first stretch and kept, so a steady frame allocates
+  // nothing.
+  struct StretchCache;
+  std::unique_ptr<StretchCache> stretch_;
   int Stretch(const TRect& dest, const TBitmap& src, bool changedOnly, TRect* bands, int maxBands);
 };
 
