@@ -30,9 +30,9 @@ void GatherRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict sr
 // run overwrites the surplus; that beats a per-pixel gather by about two to one.
 void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict src,
                const std::uint32_t* __restrict runs, i64 count, i64 maxRun, i64 n) {
-  std::uint32_t* const end = dst + n;
   i64 j = 0;
 #if defined(__SSE2__)
+  std::uint32_t* const end = dst + n;
   if (maxRun <= 4) {
     for (; j < count && end - dst >= 4; ++j) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_set1_epi32(static_cast<int>(src[j])));
@@ -48,6 +48,7 @@ void ExpandRow(std::uint32_t* __restrict dst, const std::uint32_t* __restrict sr
   }
 #else
   (void)maxRun;
+  (void)n;
 #endif
   for (; j < count; ++j) {
     const std::uint32_t v = src[j];
