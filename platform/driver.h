@@ -62,6 +62,12 @@ class SystemEvents {
   // The session ends, an interrupt or SIGTERM arrived, or the last window was closed by
   // the system: the application should terminate.
   virtual void QuitRequested() = 0;
+  // The system runs a loop of its own inside PumpEvent (on Windows while the window menu is
+  // open or a window is moved or sized), so the message loop cannot make its passes: make
+  // one idle pass now (due timers, then the idle event) without pumping. Called on the main
+  // thread about every 10 ms while such a loop runs; a driver whose pump always returns
+  // never calls it.
+  virtual void IdleInModalLoop() {}
 
  protected:
   ~SystemEvents() = default;
