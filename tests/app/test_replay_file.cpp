@@ -1,0 +1,258 @@
+// The recording's file: what it keeps, what it refuses, and the writer's promise that a
+// file cut off at any moment still reads.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "app/replay_file.h"
+#include "app/version.h"
+
+namespace {
+
+TReplay Sample(std::size_t frames) {
+  TReplay r;
+  r.GameVersion = GameVersion;
+  r.Seed = 0xDEADBEEF;
+  for (std::size_t i = 0; i < frames; ++i) {
+    r.Frames.push_back({0.001 * static_cast<double>(i % 40), static_cast<std::uint8_t>(i % 64)});
+  }
+  return r;
+}
+
+void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::string TempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("kalvern-test-") + name + "-" +
+           std::to_string(std::random_device{}())))
+      .string();
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(ReplayFile, KeepsEveryStepBitForBit) {
+  TReplay r = Sample(3);
+  // The steps as measured: whatever the counter gave, the clamp is the game's to apply.
+  const double steps[] = {-0.0, -600.0, std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN(), 1e-300, 0.0166666};
+  r.Frames.clear();
+  for (double s : steps) r.Frames.push_back({s, PollFire | PollZap});
+  const std::vector<std::uint8_t> bytes = SerializeReplay(r);
+  ASSERT_EQ(bytes.size(), ReplayHeaderBytes + std::size(steps) * ReplayFrameBytes);
+  EXPECT_EQ(std::memcmp(bytes.data(), "KALVREPL", 8), 0);
+
+  TReplay back;
+  std::string error;
+  ASSERT_TRUE(ParseReplay(bytes, back, error)) << error;
+  EXPECT_EQ(back.GameVersion, GameVersion);
+  EXPECT_EQ(back.Seed, 0xDEADBEEFu);
+  ASSERT_EQ(back.Frames.size(), std::size(steps));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(back.Frames[i].Step), std::bit_cast<std::uint64_t>(steps[i]));
+    EXPECT_EQ(back.Frames[i].Keys, PollFire | PollZap);
+  }
+}
+
+struct HostileCase {
+  const char* name;
+  std::vector<std::uint8_t> bytes;
+  const char* reason;  // part of the one-line error
+};
+
+std::vector<HostileCase> HostileCases() {
+  const std::vector<std::uint8_t> good = SerializeReplay(Sample(5));
+  std::vector<HostileCase> cases;
+  auto with = [&](const char* name, const char* reason, auto change) {
+    std::vector<std::uint8_t> b = good;
+    change(b);
+    cases.push_back({name, std::move(b), reason});
+  };
+  with("empty", "not a KALVERN recording", [](auto& b) { b.clear(); });
+  with("magic cut short", "not a KALVERN recording", [](auto& b) { b.resize(5); });
+  with("wrong magic", "not a KALVERN recording", [](auto& b) { b[3] ^= 0x20; });
+  with("a PNG", "not a KALVERN recording", [](auto& b) {
+    b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+  });
+  with("header cut short", "header is cut short", [](auto& b) { b.resize(ReplayHeaderBytes - 1); });
+  with("format version 0", "format 0 is not known", [](auto& b) { PutU32(b, 8, 0); });
+  with("format version 2", "format 2 is not known", [](auto& b) { PutU32(b, 8, 2); });
+  with("format version from far ahead", "is not known", [](auto& b) { PutU32(b, 8, 0xFFFFFFFF); });
+  with("game version not text", "game version is malformed", [](auto& b) { b[13] = 0x07; });
+  with("game version with bytes after its end", "game version is malformed",
+       [](auto& b) { b[26] = 'x'; });
+  with("more frames claimed than held", "claims 6 frames but holds 5",
+       [](auto& b) { PutU32(b, ReplayCountOffset, 6); });
+  with("billions of frames claimed", "claims 4294967295 frames but holds 5",
+       [](auto& b) { PutU32(b, ReplayCountOffset, 0xFFFFFFFF); });
+  with("last frame cut short", "claims 5 frames but holds 4", [](auto& b) { b.pop_back(); });
+  with("frames beyond the count", "bytes beyond its 4 frames",
+       [](auto& b) { PutU32(b, ReplayCountOffset, 4); });
+  with("a byte beyond the frames", "bytes beyond its 5 frames", [](auto& b) { b.push_back(0); });
+  with("unknown key bits", "frame 2 of the recording has unknown keys",
+       [](auto& b) { b[ReplayHeaderBytes + 2 * ReplayFrameBytes + 8] |= 0x40; });
+  return cases;
+}
+
+TEST(ReplayFile, RefusesHostileFilesWithOneLine) {
+  for (const HostileCase& c : HostileCases()) {
+    SCOPED_TRACE(c.name);
+    TReplay out;
+    out.Seed = 77;
+    std::string error;
+    EXPECT_FALSE(ParseReplay(c.bytes, out, error));
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(out.Seed, 77u) << "a refused file leaves the result as it was";
+    EXPECT_TRUE(out.Frames.empty());
+  }
+}
+
+// Mutations of a good file, many of them: whatever the bytes, the reader returns, and it
+// accepts only what writes back to the same bytes, holding no more frames than the bytes.
+TEST(ReplayFile, FuzzedFilesAreReadOrRefusedNeverMisread) {
+  const std::vector<std::uint8_t> good = SerializeReplay(Sample(40));
+  std::mt19937 rng(20);
+  int accepted = 0, refused = 0;
+  for (int iteration = 0; iteration < 200000; ++iteration) {
+    std::vector<std::uint8_t> b = good;
+    const int kind = static_cast<int>(rng() % 6);
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = b.empty() ? 0 : rng() % b.size();
+      switch (kind) {
+        case 0:  // flip a bit
+          if (!b.empty()) b[at] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+          break;
+        case 1:  // a random byte
+          if (!b.empty()) b[at] = static_cast<std::uint8_t>(rng());
+          break;
+        case 2:  // cut the file
+          b.resize(at);
+          break;
+        case 3:  // insert bytes
+          b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), 1 + rng() % 12,
+                   static_cast<std::uint8_t>(rng()));
+          break;
+        case 4:  // a new frame count
+          if (b.size() >= ReplayHeaderBytes) PutU32(b, ReplayCountOffset, static_cast<std::uint32_t>(rng()) >> (rng() % 32));
+          break;
+        default:  // all random, of a random length
+          b.resize(rng() % 600);
+          for (auto& byte : b) byte = static_cast<std::uint8_t>(rng());
+          if (rng() % 2 && b.size() >= 8) std::memcpy(b.data(), ReplayMagic, 8);
+          break;
+      }
+    }
+    TReplay out;
+    std::string error;
+    if (ParseReplay(b, out, error)) {
+      ++accepted;
+      ASSERT_LE(out.Frames.size() * ReplayFrameBytes, b.size());
+      ASSERT_EQ(SerializeReplay(out), b) << "iteration " << iteration;
+    } else {
+      ++refused;
+      ASSERT_FALSE(error.empty());
+      ASSERT_EQ(error.find('\n'), std::string::npos);
+    }
+  }
+  // Both ways out are taken, or the mutations test nothing.
+  EXPECT_GT(accepted, 1000);
+  EXPECT_GT(refused, 100000);
+}
+
+TEST(ReplayFile, LoadsFromAFileAndSaysWhenItCannot) {
+  const std::string path = TempPath("load");
+  {
+    const std::vector<std::uint8_t> bytes = SerializeReplay(Sample(100));
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                static_cast<std::streamsize>(bytes.size()));
+  }
+  TReplay r;
+  std::string error;
+  ASSERT_TRUE(LoadReplay(path, r, error)) << error;
+  EXPECT_EQ(r.Frames.size(), 100u);
+  std::filesystem::remove(path);
+
+  EXPECT_FALSE(LoadReplay(path, r, error));
+  EXPECT_EQ(error, "cannot open " + path);
+  // A folder opens on some systems and reads as nothing, or does not open at all.
+  EXPECT_FALSE(LoadReplay(std::filesystem::temp_directory_path().string(), r, error));
+  EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+TEST(ReplayWriter, AFileCutOffAnyTimeReadsUpToItsLastSecond) {
+  const std::string path = TempPath("writer");
+  std::string error;
+  std::size_t total = 0;
+  {
+    TReplayWriter w;
+    ASSERT_TRUE(w.Open(path, 1234, error)) << error;
+    TReplay r;
+    // The header alone is there at once: a game killed in its first second reads as
+    // a recording of no frames.
+    ASSERT_TRUE(ParseReplay(ReadAll(path), r, error)) << error;
+    EXPECT_EQ(r.Seed, 1234u);
+    EXPECT_EQ(r.GameVersion, GameVersion);
+    EXPECT_TRUE(r.Frames.empty());
+
+    // 59 sixtieths of a second stay gathered; the 60th makes a second, which is written.
+    for (int i = 0; i < 59; ++i) ASSERT_TRUE(w.Add({1.0 / 60, PollLeft}, error));
+    ASSERT_TRUE(ParseReplay(ReadAll(path), r, error)) << error;
+    EXPECT_TRUE(r.Frames.empty());
+    // Negative and not-a-number steps add no time.
+    ASSERT_TRUE(w.Add({-5.0, 0}, error));
+    ASSERT_TRUE(w.Add({std::numeric_limits<double>::quiet_NaN(), 0}, error));
+    ASSERT_TRUE(ParseReplay(ReadAll(path), r, error)) << error;
+    EXPECT_TRUE(r.Frames.empty());
+    ASSERT_TRUE(w.Add({1.0 / 60 + 1e-9, PollRight}, error));
+    ASSERT_TRUE(ParseReplay(ReadAll(path), r, error)) << error;
+    ASSERT_EQ(r.Frames.size(), 62u);
+    EXPECT_EQ(r.Frames[61].Keys, PollRight);
+
+    // Steps of nothing fill the storage, which is written when full.
+    std::size_t n = 62;
+    while (ParseReplay(ReadAll(path), r, error) && r.Frames.size() == 62) {
+      ASSERT_TRUE(w.Add({0.0, PollFire}, error));
+      ASSERT_LT(++n, 100000u) << "the storage is never written";
+    }
+    EXPECT_GT(n, 1000u);
+    EXPECT_EQ(r.Frames.size(), n);
+    ASSERT_TRUE(w.Add({0.001, PollZap}, error));
+    total = w.Frames();
+    EXPECT_EQ(total, n + 1);
+  }
+  // The end writes what was gathered.
+  TReplay r;
+  ASSERT_TRUE(LoadReplay(path, r, error)) << error;
+  EXPECT_EQ(r.Frames.size(), total);
+  EXPECT_EQ(r.Frames.back().Keys, PollZap);
+  std::filesystem::remove(path);
+}
+
+TEST(ReplayWriter, AFileThatCannotBeWrittenIsSaidInOneLine) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / "kalvern-no-such-folder" / "sub" / "game.kvr").string();
+  TReplayWriter w;
+  std::string error;
+  EXPECT_FALSE(w.Open(path, 1, error));
+  EXPECT_EQ(error, "cannot write the recording " + path);
+  EXPECT_FALSE(w.IsOpen());
+  // A writer that never opened takes frames and does nothing with them.
+  EXPECT_TRUE(w.Add({0.01, 0}, error));
+  EXPECT_TRUE(w.Flush(error));
+}
+
+}  // namespace
