@@ -35,7 +35,7 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
   FScreenBuffer = std::make_unique<TBitmap>();
   QueryPerformanceFrequency(&FFreq);
   QueryPerformanceCounter(&FLastTick);
-  FNoiseSeed = 0x98765432u;
+  FNoiseSeed = NoiseSeedStart;
   FHighScore = 15000;
   FAttractMode = true;
   FGameOver = true;
@@ -62,20 +62,37 @@ void TForm1::FormResize(TObject* /*Sender*/) { PresentFrame(); }
 
 void TForm1::WMEraseBkgnd(TMessage& Message) { Message.Result = 1; }
 
-void TForm1::AppIdle(TObject* /*Sender*/, bool& Done) {
-  std::int64_t now = 0;
-  QueryPerformanceCounter(&now);
-  double dt = static_cast<double>(now - FLastTick) / static_cast<double>(FFreq);
-  FLastTick = now;
-  if (dt > MaxFrameStep || std::isnan(dt)) dt = MaxFrameStep;
+double ClampFrameStep(double measured) {
+  if (measured > MaxFrameStep || std::isnan(measured)) return MaxFrameStep;
   // A counter that steps back (a clock set back under us) would run every countdown
   // backwards; such a frame is a zero step, which still runs in full.
-  if (dt < 0) dt = 0;
+  if (measured < 0) return 0;
+  return measured;
+}
+
+void TForm1::RunFrame(double measured) {
+  FFrameStep = measured;
+  const double dt = ClampFrameStep(measured);
   FGameTime += dt;
   PollInput();
   UpdateGame(dt);
   RenderFrame();
+}
+
+void TForm1::AppIdle(TObject* /*Sender*/, bool& Done) {
+  Done = false;
+  std::int64_t now = 0;
+  QueryPerformanceCounter(&now);
+  double measured = static_cast<double>(now - FLastTick) / static_cast<double>(FFreq);
+  if (FReplay) {
+    if (!TakeReplayFrame(now)) {
+      Sleep(1);
+      return;
+    }
+    measured = FFrameStep;
+  }
+  FLastTick = now;
+  RunFrame(measured);
   PresentFrame();
   Sleep(1);
-  Done = false;
 }

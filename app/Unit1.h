@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "app/replay_file.h"
 #include "app/version.h"
 #include "game/records.h"
 #include "platform/forms.h"
@@ -18,6 +19,9 @@ inline constexpr const char* GameTitle = "KALVERN";
 inline constexpr const char* CaptionFormat = "%s (v%s)";
 inline constexpr std::uint32_t SplashDurationMs = 3000;
 inline constexpr double MaxFrameStep = 0.05;
+// The step a frame advances the game by, for a measured one: at most MaxFrameStep (also
+// for a measurement that is not a number), and never below 0.
+double ClampFrameStep(double measured);
 
 inline constexpr int VirtualWidth = 1024;
 inline constexpr int VirtualHeight = 768;
@@ -27,6 +31,9 @@ inline constexpr int AudioSampleRate = 22050;
 inline constexpr int AudioBufferCount = 4;
 inline constexpr int AudioBufferSamples = 512;
 inline constexpr int AudioBufferBytes = AudioBufferSamples * 2;
+// The noise source's state when the window is created.
+inline constexpr std::uint32_t NoiseSeedStart = 0x98765432u;
+
 
 // The device callback; the instance value is the main window.
 void WaveOutProc(HWAVEOUT hwo, std::uint32_t uMsg, std::uintptr_t dwInstance,
@@ -48,6 +55,14 @@ class TForm1 : public TForm {
   void WMEraseBkgnd(TMessage& Message);
   void AppIdle(TObject* Sender, bool& Done);
 
+  // Records the game from the next frame on into the open writer: the generator is seeded
+  // with the writer's seed here. A write that fails later gives one line on stderr and
+  // recording stops; the game goes on.
+  void StartRecording(std::unique_ptr<TReplayWriter> writer);
+  // Plays the recording from the next frame on, at the recorded pace; the live keys
+  // count for Esc alone. When its frames are done the window closes.
+  void StartReplay(std::unique_ptr<TReplay> replay);
+
   // Protected rather than private so the tests can drive the game from a derived fixture.
  protected:
   friend void WaveOutProc(HWAVEOUT, std::uint32_t, std::uintptr_t, std::uintptr_t,
@@ -64,7 +79,28 @@ class TForm1 : public TForm {
   void PresentFrame();
 
   // ---- keyboard -----------------------------------------------------------------------
+  // Reads the keys (ReadKeys, or the recording's and a live Esc while replaying), records
+  // them while recording, and acts on them (ApplyKeys).
   void PollInput();
+  // The keys down now as Poll* bits; none while the window does not have the focus.
+  std::uint8_t ReadKeys() const;
+  void ApplyKeys(std::uint8_t keys);
+
+  // ---- recording and replay -------------------------------------------------------------
+  double FFrameStep = 0;  // this frame's measured step, before the clamp
+  std::unique_ptr<TReplayWriter> FRecorder;
+  std::unique_ptr<TReplay> FReplay;
+  std::size_t FReplayNext = 0;     // the next frame of FReplay to play
+  std::uint8_t FReplayKeys = 0;    // the keys of the frame being played
+  bool FReplayLive = false;        // in the window, paced, Esc live
+  std::int64_t FReplayStart = 0;   // counter reading when the replay began
+  double FReplayDue = 0;           // seconds after FReplayStart at which the next frame is due
+  // Takes the next frame of the replay for a frame starting at counter reading now: false
+  // while it is not yet due. Sets FFrameStep and FReplayKeys.
+  bool TakeReplayFrame(std::int64_t now);
+  // One frame of the game without presenting it: the clamped step onto the clock, the
+  // poll, the frame step, the picture.
+  void RunFrame(double measured);
 
   // ---- game state and pools -----------------------------------------------------------
   std::int32_t FScore = 0;
@@ -180,6 +216,7 @@ class TForm1 : public TForm {
   double FStepEnv = 0, FStepFreq = 0, FStepPhase = 0;
   double FWarpEnv = 0, FWarpPhase = 0;
   std::uint32_t FNoiseSeed = 0;
+  friend class TReplayVerifier;
 
   void FillAudio(std::int16_t* buffer, std::int32_t count);
   // The sound cues: each writes its voice values as one block under FAudioLock.

@@ -1,21 +1,50 @@
 // Keyboard polling: the four game keys, Esc, and the start of a game.
 #include "app/Unit1.h"
+#include <cstdio>
+
 #include "platform/keyboard.h"
 
 bool KeyDown(int vk) { return (static_cast<std::uint16_t>(GetAsyncKeyState(vk)) & 0x8000u) != 0; }
 
-void TForm1::PollInput() {
-  if (Handle() == 0 || Handle() != GetFocus()) {
-    FKeyLeft = FKeyRight = FKeyFire = FKeyZap = false;
-    return;
-  }
-  if (KeyDown(VK_ESCAPE)) {
+std::uint8_t TForm1::ReadKeys() const {
+  if (Handle() == 0 || Handle() != GetFocus()) return 0;
+  // Esc closes at once: nothing else of this poll is read.
+  if (KeyDown(VK_ESCAPE)) return PollEscape;
+  std::uint8_t keys = 0;
+  if (KeyDown(VK_LEFT) || KeyDown('A')) keys |= PollLeft;
+  if (KeyDown(VK_RIGHT) || KeyDown('D')) keys |= PollRight;
+  if (KeyDown(VK_SPACE) || KeyDown(VK_UP) || KeyDown('W')) keys |= PollFire;
+  if (KeyDown(VK_SHIFT) || KeyDown(VK_DOWN) || KeyDown('Z') || KeyDown('Y')) keys |= PollZap;
+  if (KeyDown(VK_RETURN) || KeyDown(VK_SPACE)) keys |= PollStart;
+  return keys;
+}
+
+void TForm1::ApplyKeys(std::uint8_t keys) {
+  if ((keys & PollEscape) != 0) {
     Close();
-    return;
+    return;  // the flags keep the previous poll's values for the rest of this frame
   }
-  FKeyLeft = KeyDown(VK_LEFT) || KeyDown('A');
-  FKeyRight = KeyDown(VK_RIGHT) || KeyDown('D');
-  FKeyFire = KeyDown(VK_SPACE) || KeyDown(VK_UP) || KeyDown('W');
-  FKeyZap = KeyDown(VK_SHIFT) || KeyDown(VK_DOWN) || KeyDown('Z') || KeyDown('Y');
-  if ((FAttractMode || FGameOver) && (KeyDown(VK_RETURN) || KeyDown(VK_SPACE))) StartNewGame();
+  FKeyLeft = (keys & PollLeft) != 0;
+  FKeyRight = (keys & PollRight) != 0;
+  FKeyFire = (keys & PollFire) != 0;
+  FKeyZap = (keys & PollZap) != 0;
+  if ((FAttractMode || FGameOver) && (keys & PollStart) != 0) StartNewGame();
+}
+
+void TForm1::PollInput() {
+  std::uint8_t keys = 0;
+  if (FReplay) {
+    keys = FReplayKeys;
+    if (FReplayLive && (ReadKeys() & PollEscape) != 0) keys = PollEscape;
+  } else {
+    keys = ReadKeys();
+  }
+  if (FRecorder) {
+    std::string error;
+    if (!FRecorder->Add({FFrameStep, keys}, error)) {
+      std::fprintf(stderr, "kalvern: %s\n", error.c_str());
+      FRecorder.reset();
+    }
+  }
+  ApplyKeys(keys);
 }

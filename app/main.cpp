@@ -1,14 +1,92 @@
-// The entry sequence: application, splash, main window, message loop.
+// The entry sequence: the command line, then application, splash, main window, message
+// loop. A recording to replay or verify is read before anything starts.
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <vector>
+
 #include "app/Unit1.h"
+#include "app/cmdline.h"
+#include "app/verify.h"
 #include "platform/runtime.h"
+#include "platform/timing.h"
 #include "splash/uSplash.h"
 
-int main() {
+namespace {
+std::unique_ptr<TReplay> LoadOrSay(const std::string& path) {
+  auto replay = std::make_unique<TReplay>();
+  std::string error;
+  if (LoadReplay(path, *replay, error)) return replay;
+  std::fprintf(stderr, "kalvern: %s\n", error.c_str());
+  return nullptr;
+}
+
+// A seed for a recorded game, from the counter (as the generator's own is from the clock).
+std::uint32_t ClockSeed() {
+  std::int64_t now = 0;
+  QueryPerformanceCounter(&now);
+  const auto u = static_cast<std::uint64_t>(now);
+  return static_cast<std::uint32_t>(u ^ (u >> 32));
+}
+
+void CreateMainForm() {
+  Application.CreateForm(Form1);
+  Form1->SetCaption(Format(CaptionFormat, {GameTitle, GameVersion}));
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  const TCommandLine command = ParseCommandLine(args);
+  switch (command.Mode) {
+    case TRunMode::rmHelp:
+      std::fputs(HelpText().data(), stdout);
+      return 0;
+    case TRunMode::rmVersion:
+      std::printf("kalvern %s\n", GameVersion);
+      return 0;
+    case TRunMode::rmError:
+      std::fprintf(stderr, "kalvern: %s; %s\n", command.Error.c_str(), UsageLine().data());
+      return 2;
+    case TRunMode::rmVerify: {
+      std::unique_ptr<TReplay> replay = LoadOrSay(command.File);
+      if (!replay) return 2;
+      Application.Initialize();
+      CreateMainForm();
+      const TVerifyResult result = VerifyReplay(*Form1, std::move(replay));
+      std::printf("%s\n", VerifyLine(result).c_str());
+      std::fflush(stdout);
+      return 0;
+    }
+    case TRunMode::rmReplay: {
+      std::unique_ptr<TReplay> replay = LoadOrSay(command.File);
+      if (!replay) return 2;
+      Application.Initialize();
+      Application.MainFormOnTaskBar = true;
+      CreateMainForm();
+      Form1->StartReplay(std::move(replay));
+      Application.Run();
+      return 0;
+    }
+    case TRunMode::rmRecord:
+    case TRunMode::rmPlay:
+      break;
+  }
+  // A recording that cannot be made is said at once; the game is played all the same.
+  std::unique_ptr<TReplayWriter> recorder;
+  if (command.Mode == TRunMode::rmRecord) {
+    recorder = std::make_unique<TReplayWriter>();
+    std::string error;
+    if (!recorder->Open(command.File, ClockSeed(), error)) {
+      std::fprintf(stderr, "kalvern: %s\n", error.c_str());
+      recorder.reset();
+    }
+  }
   Application.Initialize();
   Application.MainFormOnTaskBar = true;
   ShowSplash(GameTitle, GameVersion, SplashDurationMs);
-  Application.CreateForm(Form1);
-  Form1->SetCaption(Format(CaptionFormat, {GameTitle, GameVersion}));
+  CreateMainForm();
+  if (recorder) Form1->StartRecording(std::move(recorder));
   Application.Run();
   return 0;
 }

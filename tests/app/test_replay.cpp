@@ -1,0 +1,198 @@
+// Recording a game through the frame loop, and verifying the recording: the verifier must
+// play back exactly the game that was recorded, picture for picture.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "app/verify.h"
+#include "platform/timing.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+std::string TempPath(const char* name) {
+  return (std::filesystem::temp_directory_path() /
+          (std::string("kalvern-test-") + name + "-" + std::to_string(std::random_device{}())))
+      .string();
+}
+
+// A second window, made as the program makes its own, that verifies a recording.
+class VerifyForm : public TSceneForm {
+ public:
+  VerifyForm() : TSceneForm(99) {}
+  TVerifyResult Verify(const TReplay& replay) {
+    return VerifyReplay(*this, std::make_unique<TReplay>(replay));
+  }
+};
+
+class Recording : public FormFixture {
+ protected:
+  Recording() {
+    platform_testing::SetKeyOverride(true);
+    platform_testing::SetFocusWindow(Handle());
+  }
+  ~Recording() override {
+    platform_testing::FreezeCounter(false);
+    std::filesystem::remove(path_);
+  }
+
+  void Record(std::uint32_t seed) {
+    auto writer = std::make_unique<TReplayWriter>();
+    std::string error;
+    ASSERT_TRUE(writer->Open(path_, seed, error)) << error;
+    StartRecording(std::move(writer));
+  }
+  // One frame through the real frame loop, `ticks` after the previous one, and the
+  // picture it drew into the running hash.
+  void FrameAfter(std::int64_t ticks) {
+    platform_testing::FreezeCounter(true, FLastTick + ticks);
+    bool done = true;
+    AppIdle(nullptr, done);
+    video_.AddBlock(FBackBuffer->ScanLine(0), std::size_t{VirtualWidth} * VirtualHeight * 4);
+  }
+  TReplay Finish() {
+    FRecorder.reset();  // the end of the game writes the rest
+    TReplay r;
+    std::string error;
+    EXPECT_TRUE(LoadReplay(path_, r, error)) << error;
+    return r;
+  }
+
+  std::string path_ = TempPath("recording");
+  TStreamHash video_;
+};
+
+TEST_F(Recording, KeepsTheSeedEachMeasuredStepAndTheKeysAfterTheFocusGate) {
+  Record(4242);
+  const std::int64_t f = FFreq;
+  struct FrameCase {
+    std::int64_t ticks;
+    bool focused;
+    int vk;  // a key held, 0 for none
+    std::uint8_t keys;
+  };
+  const FrameCase frames[] = {
+      {f / 60, true, VK_LEFT, PollLeft},
+      {f * 10, true, 'D', PollRight},              // past the clamp: kept as measured
+      {-f * 3, true, VK_SPACE, PollFire | PollStart},  // a step back: kept as measured
+      {0, true, 'Y', PollZap},
+      {f / 100, false, VK_LEFT, 0},               // not focused: nothing
+      {f / 100, true, VK_RETURN, PollStart},
+      {f / 100, true, VK_ESCAPE, PollEscape},     // the last frame, Esc closing
+  };
+  for (const FrameCase& c : frames) {
+    platform_testing::ClearKeys();
+    if (c.vk != 0) platform_testing::SetKeyDown(c.vk, true);
+    platform_testing::SetFocusWindow(c.focused ? Handle() : 0);
+    FrameAfter(c.ticks);
+  }
+  const TReplay r = Finish();
+  EXPECT_EQ(r.Seed, 4242u);
+  ASSERT_EQ(r.Frames.size(), std::size(frames));
+  for (std::size_t i = 0; i < std::size(frames); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.Frames[i].Step, static_cast<double>(frames[i].ticks) / static_cast<double>(f));
+    EXPECT_EQ(r.Frames[i].Keys, frames[i].keys);
+  }
+}
+
+TEST_F(Recording, TheVerifierPlaysExactlyTheRecordedGame) {
+  Record(777);
+  std::mt19937 rng(5);
+  platform_testing::SetKeyDown(VK_RETURN, true);
+  FrameAfter(FFreq / 60);
+  platform_testing::SetKeyDown(VK_RETURN, false);
+  // Random keys and steps, some past the clamp and some back.
+  const int frames = 800;
+  for (int i = 0; i < frames; ++i) {
+    const unsigned r = rng();
+    platform_testing::SetKeyDown(VK_LEFT, (r & 1) != 0);
+    platform_testing::SetKeyDown(VK_RIGHT, (r & 2) != 0);
+    platform_testing::SetKeyDown(VK_SPACE, (r & 4) != 0);
+    platform_testing::SetKeyDown(VK_SHIFT, (r & 0x1F0) == 0);
+    const std::int64_t ticks = (r >> 12) % 50 == 0   ? FFreq / 5
+                               : (r >> 12) % 50 == 1 ? -FFreq / 100
+                                                     : FFreq / 240 + (r >> 20) % (FFreq / 30);
+    FrameAfter(ticks);
+  }
+  ASSERT_GT(FScore, 0) << "the recorded game must have done something";
+  const TReplay replay = Finish();
+  ASSERT_EQ(replay.Frames.size(), frames + 1u);
+
+  VerifyForm verifier;
+  const TVerifyResult got = verifier.Verify(replay);
+  EXPECT_EQ(got.Frames, frames + 1u);
+  EXPECT_EQ(got.Score, FScore);
+  EXPECT_EQ(got.Level, FLevel);
+  EXPECT_EQ(got.Lives, FLives);
+  EXPECT_EQ(got.Video, video_.Value());
+  // And again, from a window of its own: the same line.
+  VerifyForm again;
+  EXPECT_EQ(VerifyLine(again.Verify(replay)), VerifyLine(got));
+}
+
+TEST(Verify, EscInARecordingEndsItThere) {
+  TReplay r;
+  r.Seed = 3;
+  r.Frames = {{0.01, PollStart}, {0.01, PollFire}, {0.01, PollEscape}, {0.01, PollFire}};
+  VerifyForm form;
+  const TVerifyResult got = form.Verify(r);
+  EXPECT_EQ(got.Frames, 3u);
+  EXPECT_EQ(got.Lives, 3) << "the game was started";
+}
+
+// The sound: buffer n is made when the clock reaches n * 512 / 22050 s, before that
+// frame's step, so a frame's cue sounds from the next buffer on.
+TEST(Verify, ABufferIsMadeWhenTheClockReachesItsStart) {
+  const double buffer = AudioBufferSamples / static_cast<double>(AudioSampleRate);
+  auto run = [](std::vector<TReplayFrame> frames) {
+    TReplay r;
+    r.Seed = 1;
+    r.Frames = std::move(frames);
+    VerifyForm form;
+    return form.Verify(r).Audio;
+  };
+  // Silence only: buffers come as the clock goes, whatever the steps that take it there.
+  const auto silentA = run({{0.0, 0}, {buffer * 0.5, 0}, {buffer * 0.5, 0}, {buffer, 0}});
+  const auto silentB = run({{0.0, 0}, {buffer, 0}, {buffer, 0}});
+  EXPECT_EQ(silentA, silentB);
+  const auto fewer = run({{0.0, 0}, {buffer, 0}});
+  EXPECT_NE(silentA, fewer) << "one buffer fewer";
+  // A game started and a shot fired at the first frame: the cue is in buffer 1, after
+  // buffer 0 was made of silence; a step that reaches buffer 1's start in the same frame
+  // makes buffer 1 silent as well, so the two streams differ.
+  const auto shotSoon = run({{0.0, PollStart | PollFire}, {0.0, 0}, {buffer, 0}, {buffer, 0}});
+  const auto shotLate = run({{buffer, PollStart | PollFire}, {0.0, 0}, {buffer, 0}});
+  EXPECT_NE(shotSoon, silentA);
+  EXPECT_NE(shotLate, silentA);
+  EXPECT_NE(shotSoon, shotLate);
+}
+
+// Recordings of any steps and keys, valid as files: the verifier plays them through,
+// every step clamped as the frame loop does, whatever its value.
+TEST(Verify, AnyStepsAndKeysPlayThrough) {
+  std::mt19937 rng(11);
+  const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), -1e308, 1e308, -0.0,
+                        std::numeric_limits<double>::denorm_min(), 0.05, 0.0500000001};
+  for (int round = 0; round < 6; ++round) {
+    TReplay r;
+    r.Seed = rng();
+    for (int i = 0; i < 300; ++i) {
+      const unsigned x = rng();
+      const double step = x % 3 == 0 ? odd[x % std::size(odd)] : (x % 1000) * 1e-4;
+      r.Frames.push_back({step, static_cast<std::uint8_t>((x >> 10) & (PollKeysKnown & ~PollEscape))});
+    }
+    VerifyForm form;
+    const TVerifyResult got = form.Verify(r);
+    EXPECT_EQ(got.Frames, 300u);
+    EXPECT_GE(got.Level, 1);
+  }
+}
+
+}  // namespace
