@@ -1,21 +1,54 @@
 #!/usr/bin/env bash
-# Builds the Debian package: a Release build with Debian's paths (the game in /usr/games)
-# and its hardening flags, packed by CPack. Prints the path of the .deb it wrote.
+# Builds the Debian packages the Debian way: dpkg-buildpackage on a copy of the source
+# (the files git tracks or would track, so build folders stay out of the source package),
+# with debian/ as the recipe. Writes the binary package, its -dbgsym package, the source
+# package and the .changes into the build folder and prints the path of the .deb.
+# The timestamps come from the last commit (SOURCE_DATE_EPOCH), so two builds of one
+# commit give the same .deb wherever and whenever they run.
 # Usage: tools/build-deb.sh [build-folder]   (default build-deb)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
+# shellcheck source=tools/apt-missing.sh
+source tools/apt-missing.sh
+apt_install_missing dpkg-dev
+# The build dependencies are those debian/control names (debhelper among them).
+if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get build-dep -y -qq --no-install-recommends ./
+fi
+
+version=$(dpkg-parsechangelog -S Version)
+project_version=$(sed -n 's/^project(kalvern VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+[ "$version" = "$project_version" ] || {
+  echo "build-deb: debian/changelog is at $version, the project at $project_version" >&2
+  exit 1
+}
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+  export SOURCE_DATE_EPOCH
+fi
+
 build=${1:-build-deb}
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DKALVERN_TESTS=OFF -DKALVERN_BENCH=OFF \
-  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games \
-  "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
-  "-DCMAKE_C_FLAGS=$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CFLAGS)" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >/dev/null
-cmake --build "$build" -j "${KALVERN_JOBS:-$(nproc)}"
-(cd "$build" && cpack -G DEB >/dev/null)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+src=$build/kalvern-$version
+rm -rf "$build"
+mkdir -p "$src"
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -z -c -o --exclude-standard | while IFS= read -r -d '' f; do
+    [ -e "$f" ] && printf '%s\0' "$f"
+  done | tar -c --null -T - | tar -x -C "$src"
+else
+  tar -c --exclude='./build*' --exclude=./.git . | tar -x -C "$src"
+fi
+
+log=$build/build.log
+if ! (cd "$src" && dpkg-buildpackage -us -uc -j"${KALVERN_JOBS:-$(nproc)}") >"$log" 2>&1; then
+  tail -n 60 "$log" >&2
+  echo "build-deb: dpkg-buildpackage failed; the whole log is $log" >&2
+  exit 1
+fi
 deb="$build/kalvern_${version}_$(dpkg --print-architecture).deb"
-[ -f "$deb" ] || { echo "build-deb: CPack wrote no $deb" >&2; exit 1; }
+[ -f "$deb" ] || { echo "build-deb: dpkg-buildpackage wrote no $deb" >&2; exit 1; }
 echo "$deb"

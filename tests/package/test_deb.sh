@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# The Debian package as a packager and a new user meet it: lintian finds no error, it
-# holds exactly the expected files with dependencies computed from the linked libraries,
-# and unpacked into a temporary folder the game starts from there and shows its title
-# screen; the desktop tools accept the unpacked entry and metadata, and man renders the
-# manual page.
-# Usage: test_deb.sh path/to/kalvern_VERSION_ARCH.deb
+# The Debian packages as a packager and a new user meet them: dpkg-buildpackage wrote the
+# binary package, its -dbgsym package and a source package, and lintian --pedantic on the
+# .changes finds no error and no warning; the package holds exactly the expected files
+# with dependencies computed from the linked libraries and a machine-readable copyright
+# file; the debug symbols are the executable's; unpacked into a temporary folder the game
+# starts from there and shows its title screen; the desktop tools accept the unpacked
+# entry and metadata, and man renders the manual page.
+# Usage: test_deb.sh path/to/kalvern_VERSION_ARCH.deb   (the other files beside it)
 set -euo pipefail
 deb=$(realpath "${1:?usage: test_deb.sh kalvern.deb}")
 root=$(mktemp -d)
@@ -19,9 +21,24 @@ arch=$(dpkg-deb -f "$deb" Architecture)
 project_version=$(sed -n 's/^project(kalvern VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
 [ "$version" = "$project_version" ] || e2e_fail "package version $version, project version $project_version"
 
-# lintian: warnings and notes are listed in the log; an error fails.
-lintian --display-level ">=pedantic" -E --fail-on error "$deb" >"$E2E_OUT/lintian.txt" 2>&1 ||
-  { cat "$E2E_OUT/lintian.txt" >&2; e2e_fail "lintian reports errors"; }
+# What dpkg-buildpackage writes beside the .deb: the debug symbols, the source package
+# (native: the .dsc and one tarball) and the .changes that lists them all.
+dir=$(dirname "$deb")
+dbgsym=$dir/kalvern-dbgsym_${version}_$arch.deb
+changes=$dir/kalvern_${version}_$arch.changes
+dsc=$dir/kalvern_$version.dsc
+for f in "$dbgsym" "$changes" "$dsc" "$dir/kalvern_$version.tar.xz"; do
+  [ -f "$f" ] || e2e_fail "no $(basename "$f") beside the .deb"
+done
+[ "$(sed -n 's/^Format: //p' "$dsc")" = "3.0 (native)" ] || e2e_fail "the source package is not native"
+for f in "$(basename "$deb")" "$(basename "$dbgsym")" "$(basename "$dsc")"; do
+  grep -q " $f\$" "$changes" || e2e_fail "the .changes does not list $f"
+done
+
+# lintian on everything the .changes lists: an error or a warning fails; the
+# informational and pedantic tags that remain are listed in the log.
+lintian --pedantic -I -E --fail-on error,warning "$changes" >"$E2E_OUT/lintian.txt" 2>&1 ||
+  { cat "$E2E_OUT/lintian.txt" >&2; e2e_fail "lintian reports errors or warnings"; }
 grep -v 'running with root privileges' "$E2E_OUT/lintian.txt" >&2 || e2e_log "lintian: no tags at all"
 
 # Control fields; the dependencies are checked against the executable below.
@@ -49,6 +66,22 @@ diff -u "$E2E_OUT/expected.txt" "$E2E_OUT/contents.txt" >&2 || e2e_fail "the pac
 dpkg-deb -c "$deb" | awk '{ print $2 }' | grep -qv '^root/root$' && e2e_fail "a file not owned by root"
 
 dpkg -x "$deb" "$root"
+# The copyright file is machine-readable and gives the project's licence and the terms
+# of stb_image, which the executable has compiled in.
+copyright=$root/usr/share/doc/kalvern/copyright
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  e2e_fail "the copyright file is not machine-readable"
+for want in '^Files: \*$' '^License: Expat$' '^License: public-domain$' 'stb_image' 'Sean Barrett'; do
+  grep -qE -- "$want" "$copyright" || e2e_fail "the copyright file lacks '$want'"
+done
+# The debug symbols are this executable's: the -dbgsym package holds the file named by
+# its build ID, and the executable itself carries none.
+build_id=$(readelf -n "$root/usr/games/kalvern" | awk '/Build ID:/ { print $3 }')
+[ -n "$build_id" ] || e2e_fail "the executable has no build ID"
+dpkg-deb -c "$dbgsym" >"$E2E_OUT/dbgsym.txt"
+grep -q "/usr/lib/debug/.build-id/${build_id:0:2}/${build_id:2}.debug$" "$E2E_OUT/dbgsym.txt" ||
+  e2e_fail "the -dbgsym package holds no symbols for build ID $build_id"
+readelf -S "$root/usr/games/kalvern" | grep -q '\.debug_info' && e2e_fail "the executable is not stripped"
 # Every library the executable links comes from a package it depends on.
 names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
@@ -67,12 +100,13 @@ appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.kalvern.
   e2e_fail "appstreamcli validate"
 appstreamcli validate-tree --no-net "$root" || e2e_fail "appstreamcli validate-tree"
 
-# The manual page renders without complaint and covers keys, pad and fullscreen.
+# The manual page renders without complaint and covers keys, pad, fullscreen and the
+# licence.
 MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man6/kalvern.6.gz" \
   >"$E2E_OUT/man.txt" 2>"$E2E_OUT/man.err" || { cat "$E2E_OUT/man.err" >&2; e2e_fail "man -l failed"; }
 [ ! -s "$E2E_OUT/man.err" ] || { cat "$E2E_OUT/man.err" >&2; e2e_fail "man -l warned"; }
 for want in 'KALVERN\(6\)' '^NAME' 'kalvern - arcade shooter' '^KEYS' '^GAMEPAD' '^FULLSCREEN' \
-            'F11, Alt\+Enter' 'Shift, Down, Z, Y' "kalvern $version"; do
+            'F11, Alt\+Enter' 'Shift, Down, Z, Y' "kalvern $version" '^COPYRIGHT' 'MIT \(Expat\)'; do
   grep -qE -- "$want" "$E2E_OUT/man.txt" || e2e_fail "the rendered page lacks '$want'"
 done
 

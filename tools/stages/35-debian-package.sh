@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# The Debian package: built by tools/build-deb.sh, then checked by tests/package/test_deb.sh
-# (lintian, contents, the unpacked game in Xvfb, desktop tools, the manual page).
+# The Debian package: built by tools/build-deb.sh (dpkg-buildpackage), then checked by
+# tests/package/test_deb.sh (lintian on the .changes, contents, copyright, debug symbols,
+# the unpacked game in Xvfb, desktop tools, the manual page).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-PACKAGES=(lintian man-db dpkg-dev desktop-file-utils appstream xvfb xdotool x11-utils x11-apps imagemagick)
+PACKAGES=(lintian man-db dpkg-dev desktop-file-utils appstream xvfb xdotool x11-utils x11-apps imagemagick binutils)
 # shellcheck source=tools/apt-missing.sh
 source tools/apt-missing.sh
 apt_install_missing "${PACKAGES[@]}"
