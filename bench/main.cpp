@@ -4,14 +4,13 @@
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,43 +28,34 @@ class OwnXServer {
   OwnXServer(const OwnXServer&) = delete;
   OwnXServer& operator=(const OwnXServer&) = delete;
   ~OwnXServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    if (pid_ > 0) {
+      // Started by the helper's shell, so not ours to wait for: watched until it is gone.
+      kill(pid_, SIGTERM);
+      for (int i = 0; i < 100 && kill(pid_, 0) == 0; ++i) usleep(20000);
+    }
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir_, ignored);
+    }
   }
 
-  // Starts it with a screen larger than the largest window; sets DISPLAY. False when no
-  // Xvfb could be started.
+  // Starts one with a screen larger than the largest window, the way every other tool
+  // here does (tools/xvfb.sh); sets DISPLAY. False when no Xvfb could be started.
   bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      // Its complaints about display numbers other servers hold are not ours to print.
-      const int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-        dup2(null, 1);
-        dup2(null, 2);
-      }
-      const std::string fd = std::to_string(fds[1]);
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "4096x2304x24",
-             "-nolisten", "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    if (pid_ < 0) {
-      close(fds[0]);
-      return false;
-    }
-    // The server writes its display number once it takes connections.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char c = 0;
-    while (poll(&p, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty()) return false;
-    display_ = ":" + number;
+    char dir[] = "/tmp/kalvern-bench-xvfb.XXXXXX";
+    if (!mkdtemp(dir)) return false;
+    dir_ = dir;
+    const std::string command =
+        "bash '" KALVERN_SOURCE_DIR "/tools/xvfb.sh' 4096 2304 '" + dir_ + "'";
+    std::FILE* helper = popen(command.c_str(), "r");
+    if (!helper) return false;
+    char display[64] = {};
+    long pid = 0;
+    const bool started = std::fscanf(helper, "%63s %ld", display, &pid) == 2;
+    pclose(helper);
+    if (!started || pid <= 0) return false;
+    pid_ = static_cast<pid_t>(pid);
+    display_ = display;
     setenv("DISPLAY", display_.c_str(), 1);
     return true;
   }
@@ -75,6 +65,7 @@ class OwnXServer {
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::string dir_;
 };
 
 // Made before the form and so stopped after it: the window leaves a live server.

@@ -26,12 +26,10 @@ fi
 step "googletest built"
 
 # The tests make real windows, and listing them at build time already starts wine.
-mkdir -p "$build"
-rm -f "$build/display"
-Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp 3>"$build/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do [ -s "$build/display" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$build/display")"
+# shellcheck source=tools/xvfb.sh
+source tools/xvfb.sh
+xvfb_start 2560 1600 "$build/xvfb" || { echo "windows: no Xvfb could be started" >&2; exit 1; }
+xvfb_pid=$XVFB_PID
 
 # shellcheck source=tools/wine-env.sh
 source tools/wine-env.sh
