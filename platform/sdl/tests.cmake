@@ -19,20 +19,14 @@ function(kalvern_backend_tests)
   # Tests of the SDL backend itself speak to SDL directly.
   target_link_libraries(kalvern_tests PRIVATE PkgConfig::SDL2)
 
-  # End-to-end tests: the real program in Xvfb, driven by xdotool. Each script gets the
-  # path of the built executable.
+  # End-to-end tests: the real program in Xvfb, driven by xdotool (tests/e2e/suite.cmake).
   if(NOT KALVERN_SANITIZE)
-    set(env "KALVERN_SOURCE_DIR=${CMAKE_SOURCE_DIR};KALVERN_BUILD_DIR=${CMAKE_BINARY_DIR}")
     # The game with a virtual gamepad played from a script, for the pad's end-to-end test.
     add_executable(kalvern_padscript ${CMAKE_SOURCE_DIR}/app/main.cpp e2e/pad_driver.cpp)
     target_link_libraries(kalvern_padscript PRIVATE kalvern_core kalvern_resources PkgConfig::SDL2)
-    list(APPEND env "KALVERN_PAD_GAME=$<TARGET_FILE:kalvern_padscript>")
-    file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_*.sh)
-    foreach(script ${scripts})
-      get_filename_component(name ${script} NAME_WE)
-      add_test(NAME e2e.${name} COMMAND bash ${script} $<TARGET_FILE:kalvern>)
-      set_tests_properties(e2e.${name} PROPERTIES LABELS e2e TIMEOUT 240 ENVIRONMENT "${env}")
-    endforeach()
+    include(${CMAKE_SOURCE_DIR}/tests/e2e/suite.cmake)
+    kalvern_e2e_tests(PROFILE native
+      ENVIRONMENT "KALVERN_PAD_GAME=$<TARGET_FILE:kalvern_padscript>")
   endif()
 
   # The layering holds: a file built like game code (linked to the core only) cannot

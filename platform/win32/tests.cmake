@@ -13,14 +13,10 @@ set_source_files_properties(platform/win32/probe.cpp PROPERTIES
 function(kalvern_backend_tests)
   target_link_libraries(kalvern_tests PRIVATE user32 gdi32)
 
+  # The end-to-end suite under wine, in Xvfb (tests/e2e/suite.cmake).
   if(NOT KALVERN_SANITIZE)
-    file(GLOB scripts CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/e2e/win32/test_*.sh)
-    foreach(script ${scripts})
-      get_filename_component(name ${script} NAME_WE)
-      add_test(NAME e2e.win32.${name} COMMAND bash ${script} $<TARGET_FILE:kalvern>)
-      set_tests_properties(e2e.win32.${name} PROPERTIES LABELS e2e TIMEOUT 240
-        ENVIRONMENT "KALVERN_SOURCE_DIR=${CMAKE_SOURCE_DIR};KALVERN_BUILD_DIR=${CMAKE_BINARY_DIR}")
-    endforeach()
+    include(${CMAKE_SOURCE_DIR}/tests/e2e/suite.cmake)
+    kalvern_e2e_tests(PROFILE wine)
   endif()
 
   # The layering holds: a file built like game code cannot include <windows.h>.

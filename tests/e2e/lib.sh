@@ -1,14 +1,53 @@
 # Shared helpers for the end-to-end tests: a private Xvfb, the real program started in
 # it, focus, keys through XTEST, screenshots and pixel probes.
 # Source it from a test script: . "$(dirname "$0")/lib.sh"
+#
+# One suite serves every desktop build. The profile (KALVERN_E2E_PROFILE) says how the
+# program runs, and a test picks its tolerances by it with e2e_pick:
+#   native  the program as built, on this system (the default);
+#   wine    a Windows build under wine, in the prefix the Windows test stage exported
+#           (WINE, WINEPREFIX).
+# A script names the profiles it runs in on a line "# e2e-profiles: native wine"; the
+# build registers it for those (tests/e2e/suite.cmake).
 set -euo pipefail
 
 E2E_EXE=${1:?usage: test_x.sh path/to/kalvern}
 E2E_NAME=$(basename "$0" .sh)
+E2E_PROFILE=${KALVERN_E2E_PROFILE:-native}
 E2E_OUT=${KALVERN_BUILD_DIR:-/tmp}/e2e-out/$E2E_NAME
 mkdir -p "$E2E_OUT"
 E2E_XVFB_PID=""
 E2E_GAME_PID=""
+# Environment every start of the program gets (VAR=value words), besides its own.
+E2E_ENV=()
+case $E2E_PROFILE in
+  native)
+    E2E_RUN=()
+    E2E_EXE_SUFFIX=""
+    ;;
+  wine)
+    : "${WINE:?the wine profile runs in the Windows test stage, which sets up wine}"
+    # A Windows program goes through wine's loader, whose process is the program's.
+    E2E_RUN=("$WINE")
+    E2E_EXE_SUFFIX=.exe
+    # wine's ALSA output reads $HOME/.asoundrc: each test has a home of its own.
+    mkdir -p "$E2E_OUT/home"
+    export HOME=$E2E_OUT/home
+    ;;
+  *)
+    echo "[$E2E_NAME] FAIL: unknown profile '$E2E_PROFILE' (native or wine)" >&2
+    exit 1
+    ;;
+esac
+
+# Prints the first argument in the native profile and the second under wine: a
+# tolerance, a time limit or a choice that the platform under the program decides.
+e2e_pick() {
+  case $E2E_PROFILE in
+    native) echo "$1" ;;
+    wine) echo "$2" ;;
+  esac
+}
 
 # The text as a regular expression matching itself.
 e2e_regex() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|/]/\\&/g'; }
@@ -29,32 +68,13 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-# Starts Xvfb on a display it picks itself (so tests running side by side never share
-# one), larger than any window the tests make; exports DISPLAY. The server keeps its
-# state when its last client leaves (-noreset): one that resets then refuses connections
-# for a moment, and a game started just after the probe below, or just after the game
-# before it ended, found no display on a busy machine. It keeps a keyboard layout set by
-# one client for the next, too.
+# Starts a private Xvfb (tools/xvfb.sh), larger than any window the tests make; exports
+# DISPLAY.
+# shellcheck source=tools/xvfb.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../../tools/xvfb.sh"
 e2e_start_xvfb() {
-  local w=${1:-2560} h=${2:-1600} attempt i n
-  for attempt in 1 2 3; do
-    rm -f "$E2E_OUT/display"
-    Xvfb -displayfd 3 -noreset -screen 0 "${w}x${h}x24" -nolisten tcp \
-      3>"$E2E_OUT/display" \
-      >"$E2E_OUT/xvfb.log" 2>&1 &
-    E2E_XVFB_PID=$!
-    for i in $(seq 1 100); do
-      n=$(head -n 1 "$E2E_OUT/display" 2>/dev/null || true)
-      if [ -n "$n" ]; then
-        export DISPLAY=":$n"
-        if xdpyinfo >/dev/null 2>&1; then return 0; fi
-      fi
-      kill -0 "$E2E_XVFB_PID" 2>/dev/null || break
-      sleep 0.05
-    done
-    kill "$E2E_XVFB_PID" 2>/dev/null || true
-  done
-  e2e_fail "no Xvfb could be started"
+  xvfb_start "${1:-2560}" "${2:-1600}" "$E2E_OUT" || e2e_fail "no Xvfb could be started"
+  E2E_XVFB_PID=$XVFB_PID
 }
 
 # Waits up to $2 seconds for a window whose name matches $1 to be mapped; prints its id.
@@ -105,18 +125,21 @@ e2e_open_main_window() {
 
 # Starts the program without waiting for any window (for splash tests).
 e2e_launch() {
-  env "$@" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
+  env "${E2E_ENV[@]}" "$@" "${E2E_RUN[@]}" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
   E2E_GAME_PID=$!
 }
 
-# Waits up to 15 s for the main window, closing the splash with Enter whenever one is up
-# (any other visible window of the game); prints the main window's id.
+# Waits up to 15 s (20 under wine) for the main window; prints its id. Natively the
+# splash is closed with Enter whenever one is up (any other visible window of the game).
+# Under wine it is left to its timer: wine keeps one keyboard state for all its programs,
+# and a key that closes the splash could still be down when the main window takes the
+# keyboard.
 e2e_main_window() {
   local i id other
-  for i in $(seq 1 150); do
+  for i in $(seq 1 "$(e2e_pick 150 200)"); do
     id=$(xdotool search --onlyvisible --name "^$(e2e_regex "$E2E_CAPTION")\$" 2>/dev/null | head -n 1 || true)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
-    if [ $((i % 10)) -eq 5 ]; then
+    if [ "$E2E_PROFILE" = native ] && [ $((i % 10)) -eq 5 ]; then
       other=$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null | head -n 1 || true)
       if [ -n "$other" ]; then
         xdotool windowfocus "$other" 2>/dev/null || true
@@ -199,13 +222,15 @@ e2e_colour_near() {
 }
 
 # The game's geometry, printed by the game's own code (tools/geometry.cpp), built beside
-# the program.
-E2E_GEOMETRY=${KALVERN_GEOMETRY:-$(dirname "$E2E_EXE")/kalvern_geometry}
-[ -x "$E2E_GEOMETRY" ] || e2e_fail "no geometry tool at $E2E_GEOMETRY"
-e2e_geometry_tool() { "$E2E_GEOMETRY" "$@" || e2e_fail "kalvern_geometry $*"; }
+# the program and run as the program is (wine prints CRLF line ends; the answers are read
+# as words).
+E2E_GEOMETRY=${KALVERN_GEOMETRY:-$(dirname "$E2E_EXE")/kalvern_geometry$E2E_EXE_SUFFIX}
+[ -f "$E2E_GEOMETRY" ] || e2e_fail "no geometry tool at $E2E_GEOMETRY"
+e2e_run_geometry() { "${E2E_RUN[@]}" "$E2E_GEOMETRY" "$@" | tr -d '\r'; }
+e2e_geometry_tool() { e2e_run_geometry "$@" || e2e_fail "kalvern_geometry $*"; }
 
 # The main window's caption, as the game builds it.
-E2E_CAPTION=$("$E2E_GEOMETRY" caption)
+E2E_CAPTION=$(e2e_run_geometry caption)
 
 # Screen position of a probe on a window whose client area is at (WX, WY), WW x WH, with
 # the frame placed in it as presentation places it: prints "x y".
@@ -226,3 +251,23 @@ e2e_tube_point() {
   if [ "${index#lane}" != "$index" ]; then what=lane; index=${index#lane}; fi
   e2e_geometry_tool --origin "${4:-0}" "${5:-0}" --scale "${6:-1}" "$what" "$level" "$index" "$3"
 }
+
+# Records the sound the program plays into $1 for every later start; e2e_samples reads
+# it. Natively SDL's disk driver writes the stream as raw samples, at the stream's own
+# pace; under wine, winmm plays into ALSA's file plugin, a WAV file, through a null device
+# that does not keep real time (the file holds the stream, not its timing).
+e2e_record_audio() {
+  E2E_AUDIO=$1
+  rm -f "$E2E_AUDIO"
+  case $E2E_PROFILE in
+    native) E2E_ENV+=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_AUDIO") ;;
+    wine)
+      printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' "$E2E_AUDIO" \
+        >"$HOME/.asoundrc"
+      ;;
+  esac
+}
+
+# The recorded samples (signed 16-bit mono), one per line; under wine after the WAV
+# file's 44-byte header.
+e2e_samples() { od -An -v -td2 -w2 -j"$(e2e_pick 0 44)" "$E2E_AUDIO" | tr -d ' '; }

@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# The sound as played: SDL's disk driver records the stream the game hands its device.
+# The sound as played, recorded from the stream the game hands its device (e2e_record_audio).
 # The title screen is silent; a short press of Space starts a game and fires a shot, a
 # burst that starts at full strength and dies out within the shot's length; Esc still
 # ends the program promptly while it sounds.
+# e2e-profiles: native wine
 . "$(dirname "$0")/lib.sh"
 
-RAW=$E2E_OUT/audio.raw
+REC=$E2E_OUT/audio.$(e2e_pick raw wav)
 WAV=$E2E_OUT/audio.wav
-rm -f "$RAW" "$WAV"
+rm -f "$WAV"
+e2e_record_audio "$REC"
 
 e2e_start_xvfb 1600 1200
-# The disk driver paces itself to the stream's own rate unless told otherwise.
-e2e_start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$RAW"
+e2e_start_game
 e2e_focus "$E2E_WIN"
 sleep 1.5
 
-# Samples of signed 16-bit little-endian mono, one per line.
-samples() { od -An -v -td2 -w2 "$RAW" | tr -d ' '; }
+samples() { e2e_samples; }
 
-[ -s "$RAW" ] || e2e_fail "nothing was recorded"
+[ -s "$REC" ] || e2e_fail "nothing was recorded"
 title_count=$(samples | wc -l)
 title_loud=$(samples | awk '$1 != 0' | wc -l)
 e2e_log "title screen: $title_count samples, $title_loud not zero"
@@ -29,11 +29,13 @@ e2e_log "title screen: $title_count samples, $title_loud not zero"
 # machine may stretch the press past the cooldown, and a second shot then starts afresh
 # within the first one's burst; each shot is looked at from its own start below.
 xdotool keydown space sleep 0.06 keyup space
-sleep 0.8
+sleep "$(e2e_pick 0.8 1)"
 
+# wine, finding no window manager, waits 2 s in every hide before the window goes.
+exit_secs=$(e2e_pick 3 6)
 t0=$(date +%s%N)
 e2e_key Escape
-e2e_wait_exit 3 || e2e_fail "still running 3 s after Esc"
+e2e_wait_exit "$exit_secs" || e2e_fail "still running $exit_secs s after Esc"
 t1=$(date +%s%N)
 [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
 e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc"
@@ -63,7 +65,9 @@ e2e_log "burst at sample $first ($((first * 1000 / 22050)) ms), $shots shot(s), 
 [ "$ms" -ge 150 ] && [ "$ms" -le 185 ] || e2e_fail "the burst lasts $ms ms, not about 174"
 
 if command -v sox >/dev/null; then
-  sox -t raw -r 22050 -e signed -b 16 -c 1 -L "$RAW" "$WAV"
+  if [ "$E2E_PROFILE" = native ]; then
+    sox -t raw -r 22050 -e signed -b 16 -c 1 -L "$REC" "$WAV"
+  fi
   sox "$WAV" -n stat 2>"$E2E_OUT/stat.txt" || true
   sox "$WAV" -n spectrogram -o "$E2E_OUT/spectrogram.png" 2>/dev/null || true
   e2e_log "recording: $WAV ($(grep -E 'Length|Maximum amplitude|RMS +amplitude' "$E2E_OUT/stat.txt" | tr -s ' ' | paste -sd ';'))"

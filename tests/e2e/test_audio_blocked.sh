@@ -2,6 +2,7 @@
 # The sound device stops taking data: SDL's disk driver writes into a FIFO that this test
 # holds open and never reads, so the device thread ends up stuck in a write. Esc, or a
 # termination signal, must still end the program promptly with status 0.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 fifo=$E2E_OUT/blocked.fifo

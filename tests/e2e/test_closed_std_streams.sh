@@ -3,6 +3,7 @@
 # /dev/null, so nothing it opens later (the X connection, a file) lands there and no
 # library's message is written into it. With standard error closed and a fontconfig that
 # complains at start, the window still comes up and Esc still ends the program.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb 1600 1200

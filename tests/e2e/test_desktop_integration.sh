@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installing puts the executable, the menu entry, the icons and the software-centre
 # metadata in the standard places, and the desktop tools accept what was installed.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 build=${KALVERN_BUILD_DIR:-$(dirname "$E2E_EXE")}

@@ -2,6 +2,7 @@
 # Fullscreen: F11 and Alt+Enter make the window cover the screen with the frame scaled
 # and letterboxed as for any client size, and bring it back to 1024 x 768 where it was;
 # a held F11 toggles once.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 SW=2560 SH=1600

@@ -3,6 +3,7 @@
 # the marked lane, a push short of half does not, A fires down the lane, and a pad pulled
 # out while it holds a direction stops the ship. The pad is a virtual one played from a
 # script by a test build of the game (see pad_driver.cpp).
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 [ -x "${KALVERN_PAD_GAME:-}" ] || e2e_fail "KALVERN_PAD_GAME names no pad build of the game"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # The texts a player reads: the title and help line, then the lives and sweepcharges.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 e2e_open_main_window

@@ -3,6 +3,7 @@
 # the address space capped, the game draws nothing at sizes whose picture it cannot hold,
 # keeps running, gives the memory of a huge picture back when the window shrinks, and
 # draws again at an ordinary size.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb 1600 1200

@@ -5,6 +5,7 @@
 # layout without Latin letters (Russian, Greek, Hebrew, and Russian first of "ru,us")
 # the keys at the letters' US places play. A and D step the ship, W fires, Z and Y each
 # set off a sweepcharge.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb 1600 1200

@@ -1,11 +1,41 @@
 #!/usr/bin/env bash
-# The main window as a new player meets it: title screen, a new game, resizing, Esc.
+# The main window as a new player meets it: the caption and client size, the title
+# screen where the tube's formulas put it, a new game, Right, a wide window letterboxed,
+# fullscreen and back, a small window, Esc.
+# e2e-profiles: native wine
 . "$(dirname "$0")/lib.sh"
+
+# How many of the 16 radial lines show the blue web in screenshot $1. A game is under
+# way: the ship's lane is marked in yellow and enemies may cross a line or two.
+web_hits() {
+  local i x y n=0
+  for i in $(seq 0 15); do
+    read -r x y <<<"$(e2e_probe radial 1 "$i")"
+    e2e_colour_near "$1" "$x" "$y" 70 140 255 2 && n=$((n + 1))
+  done
+  echo "$n"
+}
+# Fails unless the lane's radial line on side $2 (0 or 1) is marked in screenshot $3.
+marked() {
+  local x y
+  read -r x y <<<"$(e2e_probe marked 1 "$1" "$2")"
+  e2e_colour_near "$3" "$x" "$y" 255 240 120 2
+}
+# Sizes the client to $1 x $2 and waits for the frame drawn at that size.
+resize() {
+  xdotool windowsize "$win" "$1" "$2"
+  sleep "$(e2e_pick 0.5 0.8)"
+  e2e_geometry "$win"
+  [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ] || e2e_fail "resized client is ${WW}x$WH, want $1x$2"
+}
 
 e2e_open_main_window
 e2e_log "window $win at $WX,$WY size ${WW}x$WH"
 [ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "client is ${WW}x$WH, want 1024x768"
-[ "$WX" -eq 768 ] && [ "$WY" -eq 416 ] || e2e_fail "window at $WX,$WY, not centred (768,416)"
+# Centred on the 2560 x 1600 screen. wine centres the whole window, its frame included,
+# so there the client sits a little low.
+[ "$WX" -eq 768 ] && [ "$WY" -ge 416 ] && [ "$WY" -le $((416 + $(e2e_pick 0 24))) ] ||
+  e2e_fail "window at $WX,$WY, not centred"
 
 # Title screen: the blue web of level 1 and a spike along the whole of every lane.
 sleep 2
@@ -19,9 +49,13 @@ for i in 2 6 10 14; do
   read -r x y <<<"$(e2e_probe radial 1 "$i")"
   e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "radial line $i is not blue"
 done
+for i in 0 2 6 10 14; do
+  read -r x y <<<"$(e2e_probe rim 1 "$i" 0)"
+  e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "rim point $i is not on the blue web"
+done
 
-# Enter starts a game: the spikes vanish, the ship's lane is marked pale yellow and the
-# ship itself is drawn once its blinking is over.
+# Enter starts a game: the spikes vanish, the ship's lane (8) is marked pale yellow and
+# the ship itself is drawn once its blinking is over.
 e2e_key Return
 sleep 1.6
 shot=$E2E_OUT/play.png
@@ -29,35 +63,66 @@ e2e_shot "$shot"
 read -r x y <<<"$(e2e_probe spike 1 4)"
 e2e_colour_near "$shot" "$x" "$y" 80 255 110 2 && e2e_fail "a spike is still drawn after Enter"
 for side in 0 1; do
-  read -r x y <<<"$(e2e_probe marked 1 8 "$side")"
-  e2e_colour_near "$shot" "$x" "$y" 255 240 120 2 ||
-    e2e_fail "radial line $((8 + side)) of the ship's lane is not marked"
+  marked 8 "$side" "$shot" || e2e_fail "radial line $((8 + side)) of the ship's lane is not marked"
 done
 read -r x y <<<"$(e2e_probe ship 1 8)"
 e2e_colour_near "$shot" "$x" "$y" 255 240 60 2 || e2e_fail "no ship in lane 8"
 
-# Resizing keeps the picture uniform with black bars: at 2048 x 768 the frame sits
-# 512 pixels in, at 512 x 384 it is drawn at half size.
-xdotool windowsize "$win" 2048 768
+# Right moves the ship to lane 9.
+e2e_keydown Right
+sleep 0.05
+e2e_keyup Right
 sleep 0.5
+shot=$E2E_OUT/right.png
+e2e_shot "$shot"
+marked 9 1 "$shot" || e2e_fail "Right did not mark lane 9"
+marked 8 0 "$shot" && e2e_fail "lane 8 is still marked after Right"
+
+# Resizing keeps the picture uniform with black bars: at 2048 x 768 the frame keeps its
+# size, 512 pixels in.
+resize 2048 768
 shot=$E2E_OUT/wide.png
 e2e_shot "$shot"
 e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || e2e_fail "left bar is not black"
-e2e_pixel_near "$shot" $((WX + 1900)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
-e2e_geometry "$win"
+for x in 1900 1950; do
+  e2e_pixel_near "$shot" $((WX + x)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
+done
 read -r x y <<<"$(e2e_probe radial 1 2)"
 e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not centred in the wide window"
-xdotool windowsize "$win" 512 384
-sleep 0.5
+hits=$(web_hits "$shot")
+e2e_log "wide window: $hits of 16 radial lines where the letterboxed frame puts them"
+[ "$hits" -ge 11 ] || e2e_fail "the web is not centred in the wide window"
+
+# F11: the window covers the whole screen without a frame, the frame scaled into it;
+# F11 again gives the wide window back.
+e2e_focus "$win"
+e2e_key F11
+sleep 0.8
+e2e_geometry "$win"
+[ "$WW" -eq 2560 ] && [ "$WH" -eq 1600 ] && [ "$WX" -eq 0 ] && [ "$WY" -eq 0 ] ||
+  e2e_fail "fullscreen window is ${WW}x$WH at $WX,$WY"
+shot=$E2E_OUT/fullscreen.png
+e2e_shot "$shot"
+hits=$(web_hits "$shot")
+e2e_log "fullscreen: $hits of 16 radial lines where the scaled frame puts them"
+[ "$hits" -ge 11 ] || e2e_fail "the web is not scaled into the screen"
+e2e_key F11
+sleep 0.8
+e2e_geometry "$win"
+[ "$WW" -eq 2048 ] && [ "$WH" -eq 768 ] || e2e_fail "back from fullscreen the client is ${WW}x$WH"
+
+# At 512 x 384 the frame is drawn at half size.
+resize 512 384
 shot=$E2E_OUT/small.png
 e2e_shot "$shot"
-e2e_geometry "$win"
 read -r x y <<<"$(e2e_probe radial 1 2)"
 e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not drawn at half size"
 
-# Esc ends the program with status 0 within a second.
+# Esc ends the program with status 0 within a second (wine waits 2 s for a window
+# manager that Xvfb has not, when it takes the window down).
+exit_secs=$(e2e_pick 1 6)
 e2e_focus "$win"
 e2e_key Escape
-e2e_wait_exit 1 || e2e_fail "still running a second after Esc"
+e2e_wait_exit "$exit_secs" || e2e_fail "still running $exit_secs s after Esc"
 [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
 e2e_log "ok"

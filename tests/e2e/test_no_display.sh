@@ -2,6 +2,7 @@
 # With no display to open, the program must say so in one line on stderr and exit with a
 # non-zero status: no crash, no hang, and no window drawn where nobody can see it.
 # Usage: test_no_display.sh path/to/kalvern
+# e2e-profiles: native
 set -uo pipefail
 exe=${1:?usage: $0 path/to/kalvern}
 failures=0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A scripted minute of play: fire held, moving, sweepcharges. The program must stay up,
 # keep presenting new frames and exit cleanly on Esc.
+# e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
 e2e_open_main_window

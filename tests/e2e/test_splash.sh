@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The splash as a player meets it: a borderless 960 x 540 window in the middle of the
 # screen with the artwork and the title line, before the main window exists; it goes by
-# itself after about three seconds, or at once on Enter, Esc or a click, and the main
-# window follows every time.
+# itself after about three seconds, or at once on Enter, Esc, Space or a click, and the
+# main window follows every time.
+# e2e-profiles: native wine
 . "$(dirname "$0")/lib.sh"
 
 SRC=${KALVERN_SOURCE_DIR:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -76,6 +77,15 @@ start_with_splash() {
   e2e_start_until await_splash SDL_AUDIODRIVER=dummy || e2e_fail "no splash appeared"
 }
 
+# wine, finding no window manager, waits 2 s in every hide before the window goes: the
+# splash's times under wine are longer by that much, and its bounds are its own.
+SPLASH_STAYS_AT_LEAST=$(e2e_pick 2.3 4.5)
+SPLASH_STAYS_AT_MOST=$(e2e_pick 4.5 5.5)
+# How soon after a key or click the splash has gone, and how long it may have stayed
+# when closed that way (its timer closes it later).
+CLOSED_WITHIN=$(e2e_pick 1.5 3.0)
+CLOSED_STAYED_AT_MOST=$(e2e_pick 2.5 4.5)
+
 # Waits up to $1 seconds for the splash window to go; sets T_SEEN and T_GONE.
 wait_splash_gone() {
   local i t
@@ -104,7 +114,7 @@ expect_main_window_then_quit() {
   e2e_keydown Escape
   sleep 0.3
   e2e_keyup Escape
-  e2e_wait_exit 10 || e2e_fail "$1: still running after Esc in the main window"
+  e2e_wait_exit "$(e2e_pick 10 6)" || e2e_fail "$1: still running after Esc in the main window"
   [ "$E2E_RC" -eq 0 ] || e2e_fail "$1: exit status $E2E_RC"
 }
 
@@ -131,12 +141,14 @@ e2e_log "splash $SPLASH at $WX,$WY size ${WW}x$WH"
 [ "$WW" -eq 960 ] && [ "$WH" -eq 540 ] || e2e_fail "splash is ${WW}x$WH, want 960x540"
 [ "$WX" -eq $(((SCREEN_W - 960) / 2)) ] && [ "$WY" -eq $(((SCREEN_H - 540) / 2)) ] ||
   e2e_fail "splash at $WX,$WY, not centred"
-# No border or title bar. SDL asks for that with Motif hints where a window manager has
-# made them known, and else (as here, with none) by making the window transient for the
-# root, which managers leave undecorated.
+# No border or title bar: Motif hints that name the decorations (flag 0x2) and ask for
+# none, or, where no window manager has made those hints known (SDL, with none here), a
+# window transient for the root, which managers leave undecorated.
 root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
 hints=$(xprop -id "$SPLASH" _MOTIF_WM_HINTS WM_TRANSIENT_FOR 2>&1 || true)
-echo "$hints" | grep -Eq '_MOTIF_WM_HINTS.*= 0x2, 0x0|WM_TRANSIENT_FOR.*'"$root" ||
+read -r mflags _ mdecor _ <<<"$(sed -n 's/^_MOTIF_WM_HINTS.*= *//p' <<<"$hints" | tr -d ',') x x x"
+{ [[ $mflags == 0x* && $mdecor == 0x* ]] && ((mflags & 2)) && ((mdecor == 0)); } ||
+  echo "$hints" | grep -Eq 'WM_TRANSIENT_FOR.*'"$root" ||
   e2e_fail "splash does not ask to be undecorated: $hints"
 state=$(xprop -id "$SPLASH" _NET_WM_STATE 2>&1 || true)
 [[ $state == *_NET_WM_STATE_ABOVE* ]] || e2e_fail "splash is not kept on top: $state"
@@ -169,13 +181,17 @@ e2e_log "label: $n cyan pixels, x $l..$r, y $((t + 480))..$((b + 480))"
 margin=$(((l - 20) - (939 - r)))
 [ "${margin#-}" -le 3 ] || e2e_fail "title line not centred (x $l..$r)"
 [ $((t + 480)) -ge 489 ] && [ $((b + 480)) -lt 525 ] || e2e_fail "title line outside its box"
+# Drawn in the label's own colour (0x5AF5FF on the screen) within its box.
+exact=$(convert "$E2E_OUT/splash-window.png" -crop 920x36+20+489 +repage -depth 8 txt:- | grep -c '#5AF5FF' || true)
+[ "$exact" -gt 100 ] || e2e_fail "no light cyan title line in the label's box ($exact pixels)"
 
-wait_splash_gone 8 || e2e_fail "the splash did not close by itself"
+wait_splash_gone "$(e2e_pick 8 10)" || e2e_fail "the splash did not close by itself"
 # It stayed at least T_SEEN - T_SHOWN and at most T_GONE - T_MISSED.
 shortest=$(awk -v a="$T_SEEN" -v b="$T_SHOWN" 'BEGIN { printf "%.2f", a - b }')
 longest=$(awk -v a="$T_GONE" -v b="$T_MISSED" 'BEGIN { printf "%.2f", a - b }')
 e2e_log "closed by itself after $shortest to $longest s"
-[ "$(within "$T_GONE" "$T_MISSED" 2.3 1000)" -eq 1 ] && [ "$(within "$T_SEEN" "$T_SHOWN" -1000 4.5)" -eq 1 ] ||
+[ "$(within "$T_GONE" "$T_MISSED" "$SPLASH_STAYS_AT_LEAST" 1000)" -eq 1 ] &&
+  [ "$(within "$T_SEEN" "$T_SHOWN" -1000 "$SPLASH_STAYS_AT_MOST")" -eq 1 ] ||
   e2e_fail "the splash did not stay about 3 s (it stayed $shortest to $longest s)"
 expect_main_window_then_quit "timer"
 
@@ -191,8 +207,10 @@ close_at_once() {
     # Pressed or clicked late (a busy machine), the timer may have closed it first: the
     # press tells nothing then, and the run is made again.
     if [ "$(within "$t_acted" "$T_MISSED" 0 2.0)" -eq 1 ]; then
-      [ "$(within "$T_SEEN" "$t_acted" -1000 1.5)" -eq 1 ] || e2e_fail "$what closed the splash only after a while"
-      [ "$(within "$T_SEEN" "$T_SHOWN" -1000 2.5)" -eq 1 ] || e2e_fail "$what: the splash stayed until its timer"
+      [ "$(within "$T_SEEN" "$t_acted" -1000 "$CLOSED_WITHIN")" -eq 1 ] ||
+        e2e_fail "$what closed the splash only after a while"
+      [ "$(within "$T_SEEN" "$T_SHOWN" -1000 "$CLOSED_STAYED_AT_MOST")" -eq 1 ] ||
+        e2e_fail "$what: the splash stayed until its timer"
       e2e_log "$what closed the splash"
       expect_main_window_then_quit "$what"
       return 0
@@ -204,7 +222,7 @@ close_at_once() {
 }
 act() {
   case $1 in
-    Return | Escape)
+    Return | Escape | space)
       e2e_focus "$SPLASH"
       e2e_key "$1"
       ;;
@@ -214,6 +232,7 @@ act() {
 }
 close_at_once Return
 close_at_once Escape
+close_at_once space
 close_at_once picture
 close_at_once label
 e2e_log "ok"
