@@ -8,6 +8,11 @@ target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_input.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_system.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/timing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp

@@ -1,0 +1,307 @@
+// The SDL driver's audio transport over an SDL2 audio device. SDL pulls samples from the
+// head of our queue of posted buffers on its own thread; a buffer it has used up is
+// reported after our lock has been released, so the listener may post again.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "platform/sdl/sdl_driver.h"
+
+namespace {
+
+// How many sample frames SDL asks for per pull: small, so that the device adds little
+// latency to the game's own queue.
+constexpr Uint16 DeviceFrames = 256;
+
+// How long a close waits for SDL to let go of a device. Its thread may be stuck in a
+// write for good (output into a pipe that nobody reads); the program must end all the
+// same, so past this the device is left to finish closing on a thread of its own.
+constexpr auto ReleaseBound = std::chrono::milliseconds(250);
+
+struct Device {
+  SDL_AudioDeviceID id = 0;
+  drv::AudioEvents* events = nullptr;
+  Uint8 silence = 0;
+
+  // Guards everything below.
+  std::mutex lock;
+  struct Posted {
+    const Uint8* data;
+    std::uint32_t bytes;
+  };
+  // The queue, a ring; it grows (allocating) only past the buffers a player keeps out.
+  std::vector<Posted> ring = std::vector<Posted>(16);
+  std::size_t head = 0, count = 0;
+  std::uint32_t headOffset = 0;  // bytes of the head already played
+  std::uint64_t resets = 0;      // a pull reports nothing it took before a later reset
+  bool silenced = false;         // set by close: every later pull plays silence, reports nothing
+
+  Device() = default;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+  ~Device() {
+    if (id != 0) SDL_CloseAudioDevice(id);
+  }
+
+  void Push(const Uint8* data, std::uint32_t bytes) {
+    if (count == ring.size()) {
+      std::vector<Posted> bigger(ring.size() * 2);
+      for (std::size_t i = 0; i < count; ++i) bigger[i] = ring[(head + i) % ring.size()];
+      ring.swap(bigger);
+      head = 0;
+    }
+    ring[(head + count) % ring.size()] = Posted{data, bytes};
+    ++count;
+  }
+  void Pop() {
+    head = (head + 1) % ring.size();
+    --count;
+    headOffset = 0;
+  }
+};
+
+Device& Of(drv::AudioDevice d) { return *reinterpret_cast<Device*>(d); }
+
+void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
+  Device& d = *static_cast<Device*>(userdata);
+  int played = 0;
+  std::uint64_t resets = 0;
+  {
+    std::lock_guard<std::mutex> lock(d.lock);
+    if (d.silenced) {
+      std::memset(stream, d.silence, static_cast<std::size_t>(len));
+      return;
+    }
+    resets = d.resets;
+    int pos = 0;
+    while (d.count > 0) {
+      const Device::Posted& p = d.ring[d.head];
+      if (d.headOffset >= p.bytes) {
+        d.Pop();
+        ++played;
+        continue;
+      }
+      if (pos >= len) break;
+      const std::uint32_t n = std::min<std::uint32_t>(p.bytes - d.headOffset, static_cast<std::uint32_t>(len - pos));
+      std::memcpy(stream + pos, p.data + d.headOffset, n);
+      pos += static_cast<int>(n);
+      d.headOffset += n;
+    }
+    // An empty queue plays silence until the next buffer arrives.
+    if (pos < len) std::memset(stream + pos, d.silence, static_cast<std::size_t>(len - pos));
+  }
+  // No lock of ours is held here; the device outlives this, as its close waits for the
+  // pull in progress through SDL's device lock, which is held around this whole call.
+  for (int i = 0; i < played; ++i) {
+    {
+      std::lock_guard<std::mutex> lock(d.lock);
+      if (d.resets != resets) return;
+    }
+    d.events->BufferPlayed();
+  }
+}
+
+// On a machine without a sound card the ALSA library prints its own complaints to stderr
+// at every open. A missing device leaves the game silent, and that includes the terminal,
+// so the library is loaded first and its error printer replaced by one that says nothing.
+void QuietErrorPrinter(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibrary() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    // Kept loaded for the life of the process, so the handler stays installed when SDL
+    // loads the same library.
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (lib == nullptr) return;
+    using Printer = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Printer);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(lib, "snd_lib_error_set_handler"))) set(QuietErrorPrinter);
+  });
+}
+
+// Every open device, owned here, so that a device left open is still closed at exit.
+std::mutex g_registryLock;
+std::vector<std::unique_ptr<Device>> g_registry;
+
+// Devices whose release is still running on a thread of its own.
+std::atomic<int> g_releasing{0};
+
+// What release threads share with the rest of this file: a signal for each release that
+// ends, and the lock that keeps taking and giving back references on SDL's audio
+// subsystem apart (each open device holds one, and a release gives its own back on its
+// thread). Never destroyed, as a release thread may still be finishing when the process
+// ends.
+struct SharedWithReleases {
+  std::mutex lock;  // guards changes of g_releasing
+  std::condition_variable ended;
+  std::mutex subsystem;
+};
+SharedWithReleases& Shared() {
+  static auto* const shared = new SharedWithReleases;  // NOLINT: deliberately never freed
+  return *shared;
+}
+
+// How long an open waits for releases still running. One that merely ran late (a busy
+// machine) ends within this, and SDL is then never opening and closing devices on two
+// threads at once; one that is stuck for good is not waited for any longer.
+constexpr auto OpenWaitBound = std::chrono::seconds(2);
+
+// The process's ending would still wait on a device that has not been let go of: the
+// exit flushes every open stream, the driver's own output among them, and that write
+// blocks like the device thread's. So while a release is outstanding the exit ends the
+// process there, with its status, after our own streams are flushed; the windows and the
+// game's state were gone before the release began.
+void EndWithoutWaiting(int status, void*) {
+  if (g_releasing.load() == 0) return;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  _exit(status);
+}
+
+void EndWithoutWaitingOnExit() {
+  static std::once_flag once;
+  std::call_once(once, [] { on_exit(EndWithoutWaiting, nullptr); });
+}
+
+// Closes SDL's side of a device that no pull reports from any more, frees it, and gives
+// back its reference on the audio subsystem. The close joins SDL's device thread, which
+// a blocked output may hold for good, so it runs on a thread of its own and is waited for
+// at most ReleaseBound; a release that takes longer finishes whenever SDL lets go, or
+// never, without holding up the program.
+void Release(std::unique_ptr<Device> d) {
+  struct Progress {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool finished = false;
+  };
+  auto progress = std::make_shared<Progress>();
+  auto work = [progress](std::unique_ptr<Device> dev) {
+    SDL_CloseAudioDevice(dev->id);
+    dev->id = 0;
+    dev.reset();
+    {
+      std::lock_guard<std::mutex> sub(Shared().subsystem);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    {
+      std::lock_guard<std::mutex> lock(progress->lock);
+      progress->finished = true;
+    }
+    progress->changed.notify_all();
+    std::lock_guard<std::mutex> lock(Shared().lock);
+    --g_releasing;
+    Shared().ended.notify_all();
+  };
+  {
+    std::lock_guard<std::mutex> lock(Shared().lock);
+    ++g_releasing;
+  }
+  Device* raw = d.release();  // the thread's, once it is running
+  try {
+    std::thread([work, raw] { work(std::unique_ptr<Device>(raw)); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: close here, unbounded, rather than not at all.
+    work(std::unique_ptr<Device>(raw));
+  }
+  std::unique_lock<std::mutex> lock(progress->lock);
+  if (!progress->changed.wait_for(lock, ReleaseBound, [&] { return progress->finished; }))
+    EndWithoutWaitingOnExit();
+}
+
+}  // namespace
+
+namespace sdldrv {
+
+drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) {
+  if ((format.channels != 1 && format.channels != 2) || (format.bitsPerSample != 8 && format.bitsPerSample != 16) ||
+      format.sampleRate == 0 || format.sampleRate > 192000 || events == nullptr)
+    return 0;
+  // Each open holds one reference on SDL's audio subsystem, so that the driver is chosen
+  // afresh once every device has been closed.
+  QuietSoundLibrary();
+  {
+    std::unique_lock<std::mutex> lock(Shared().lock);
+    Shared().ended.wait_for(lock, OpenWaitBound, [] { return g_releasing.load() == 0; });
+  }
+  std::unique_lock<std::mutex> sub(Shared().subsystem);
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
+  auto dev = std::make_unique<Device>();
+  dev->events = events;
+  SDL_AudioSpec want{};
+  want.freq = static_cast<int>(format.sampleRate);
+  want.format = format.bitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
+  want.channels = static_cast<Uint8>(format.channels);
+  want.samples = DeviceFrames;
+  want.callback = Pull;
+  want.userdata = dev.get();
+  SDL_AudioSpec have{};
+  // No changes allowed: SDL converts to whatever the hardware wants.
+  dev->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (dev->id == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return 0;
+  }
+  sub.unlock();
+  dev->silence = have.silence;
+  const SDL_AudioDeviceID id = dev->id;
+  const auto handle = reinterpret_cast<drv::AudioDevice>(dev.get());
+  {
+    std::lock_guard<std::mutex> lock(g_registryLock);
+    g_registry.push_back(std::move(dev));
+  }
+  SDL_PauseAudioDevice(id, 0);
+  return handle;
+}
+
+void SdlDriver::PostAudio(drv::AudioDevice h, const void* data, std::uint32_t bytes) {
+  Device& d = Of(h);
+  std::lock_guard<std::mutex> lock(d.lock);
+  d.Push(static_cast<const Uint8*>(data), bytes);
+}
+
+void SdlDriver::ResetAudio(drv::AudioDevice h) {
+  Device& d = Of(h);
+  std::lock_guard<std::mutex> lock(d.lock);
+  d.head = d.count = 0;
+  d.headOffset = 0;
+  ++d.resets;
+}
+
+void SdlDriver::CloseAudio(drv::AudioDevice h) {
+  Device& d = Of(h);
+  // No report runs or follows from here: SDL's device lock waits out a pull in progress,
+  // with any report it makes, and every later pull finds the device silenced. No lock of
+  // ours is held, so such a report may still call in here.
+  SDL_LockAudioDevice(d.id);
+  {
+    std::lock_guard<std::mutex> lock(d.lock);
+    d.silenced = true;
+  }
+  SDL_UnlockAudioDevice(d.id);
+  std::unique_ptr<Device> owned;
+  {
+    std::lock_guard<std::mutex> lock(g_registryLock);
+    auto it = std::find_if(g_registry.begin(), g_registry.end(),
+                           [&d](const std::unique_ptr<Device>& p) { return p.get() == &d; });
+    if (it == g_registry.end()) return;
+    owned = std::move(*it);
+    g_registry.erase(it);
+  }
+  Release(std::move(owned));
+}
+
+int SdlDriver::AudioDevicesReleasing() { return g_releasing.load(); }
+
+}  // namespace sdldrv
