@@ -26,9 +26,7 @@ struct Win {
   // The surface's pixels as lent, and the size they were lent at.
   std::uint32_t* lent = nullptr;
   int lentW = 0, lentH = 0;
-  // The content was lost (exposed): the next present shows the whole surface.
-  bool exposed = false;
-  bool paintAsked = false;
+  bool paintAsked = false;  // a Paint asked for by Invalidate is queued
 
   void RefreshSize() {
     if ((SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) == 0)
@@ -133,7 +131,6 @@ void DispatchWindowEvent(const SDL_Event& ev) {
       if (!w) return;
       if (ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
         w->paintAsked = false;
-        w->exposed = true;
         w->events->Paint();
       } else if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         w->RefreshSize();
@@ -336,11 +333,6 @@ bool SdlDriver::Present(drv::Window h, const std::uint32_t* src, int srcWidth, i
     if (locked && SDL_LockSurface(surface) != 0) return false;
     for (int i = 0; i < n; ++i) CopyRows(surface, src, srcWidth, shown[i]);
     if (locked) SDL_UnlockSurface(surface);
-  }
-  if (w->exposed) {
-    w->exposed = false;
-    n = 1;
-    shown[0] = SDL_Rect{0, 0, surface->w, surface->h};
   }
   return n == 0 || SDL_UpdateWindowSurfaceRects(w->window, shown, n) == 0;
 }
