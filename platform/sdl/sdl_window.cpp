@@ -87,32 +87,18 @@ std::uint32_t Modifiers(Uint16 mod) {
   return ((mod & KMOD_SHIFT) ? 1u : 0u) | ((mod & KMOD_ALT) ? 2u : 0u) | ((mod & KMOD_CTRL) ? 4u : 0u);
 }
 
-// Copies a rectangle of rows of 0x00RRGGBB words into the surface at the same place.
+// Copies a rectangle of 0x00RRGGBB rows into the surface at the same place: a row copy
+// for the usual XRGB8888 display, a conversion straight into the surface for any other
+// (an ARGB one must get opaque alpha, not our zero top byte).
 void CopyRows(SDL_Surface* dst, const std::uint32_t* src, int srcWidth, const SDL_Rect& r) {
-  auto* base = static_cast<std::uint8_t*>(dst->pixels);
-  const std::uint32_t* in = src + static_cast<std::size_t>(r.y) * srcWidth + r.x;
-  const std::uint32_t fmt = dst->format->format;
-  if (fmt == SDL_PIXELFORMAT_XRGB8888) {
-    std::uint8_t* out = base + static_cast<std::size_t>(r.y) * dst->pitch + static_cast<std::size_t>(r.x) * 4;
-    const std::size_t rowBytes = static_cast<std::size_t>(r.w) * 4;
-    if (r.w == srcWidth && dst->pitch == srcWidth * 4) {
-      std::memcpy(out, in, rowBytes * r.h);
-      return;
-    }
-    for (int y = 0; y < r.h; ++y)
-      std::memcpy(out + static_cast<std::size_t>(y) * dst->pitch, in + static_cast<std::size_t>(y) * srcWidth,
-                  rowBytes);
-    return;
-  }
-  // Any other display format (an ARGB one must get opaque alpha, not our zero top byte):
-  // SDL converts straight into the surface, without a temporary.
-  SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_XRGB8888, in, srcWidth * 4, fmt,
-                    base + static_cast<std::size_t>(r.y) * dst->pitch +
+  SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_XRGB8888, src + static_cast<std::size_t>(r.y) * srcWidth + r.x,
+                    srcWidth * 4, dst->format->format,
+                    static_cast<std::uint8_t*>(dst->pixels) + static_cast<std::size_t>(r.y) * dst->pitch +
                         static_cast<std::size_t>(r.x) * dst->format->BytesPerPixel,
                     dst->pitch);
 }
 
-// More rectangles than this are shown as their bounding box.
+// More rectangles than this are shown as the whole picture.
 constexpr int MaxShown = 64;
 
 }  // namespace
@@ -317,16 +303,8 @@ bool SdlDriver::Present(drv::Window h, const std::uint32_t* src, int srcWidth, i
     r = std::min({r, surface->w, srcWidth}), b = std::min({b, surface->h, srcHeight});
     if (r > l && b > t) shown[n++] = SDL_Rect{l, t, r - l, b - t};
   };
-  if (count > MaxShown) {
-    drv::Rect box = rects[0];
-    for (int i = 1; i < count; ++i) {
-      box.left = std::min(box.left, rects[i].left), box.top = std::min(box.top, rects[i].top);
-      box.right = std::max(box.right, rects[i].right), box.bottom = std::max(box.bottom, rects[i].bottom);
-    }
-    add(box.left, box.top, box.right, box.bottom);
-  } else {
-    for (int i = 0; i < count; ++i) add(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
-  }
+  if (count > MaxShown) add(0, 0, srcWidth, srcHeight);
+  else for (int i = 0; i < count; ++i) add(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
   // A picture drawn into the lent surface has its pixels in place already.
   if (n > 0 && src != w->lent) {
     const bool locked = SDL_MUSTLOCK(surface);
