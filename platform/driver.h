@@ -5,7 +5,8 @@
 // a classic game's drivers are: system, video, event pump, input, sound, text and pictures.
 //
 // Standard types only: a backend's own system headers never meet the platform headers in
-// one translation unit. Handles travel as integers; 0 is never a valid one.
+// one translation unit. Handles travel as integers; 0 is never a valid one, and a handle
+// is not given out again while the process runs, so a stale one finds nothing.
 // Unless a function says otherwise it is called on the main thread only.
 #include <cstddef>
 #include <cstdint>
@@ -146,7 +147,10 @@ class Driver {
   // The running executable's full path, UTF-8 (in a browser, the page's script).
   virtual bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) = 0;
   // The named resource that the build embedded in the executable; false when there is none.
-  // The bytes live as long as the process.
+  // The bytes live as long as the process. (platform/common/embedded_table.h reads the
+  // table that cmake/EmbedResources.cmake builds, for a system without resources.)
+  // ExecutablePath, FindEmbedded, RenderText and DecodePng need no StartUp: the null
+  // driver lends them from the backend's driver, which may never have been started.
 
   // ---- video ---------------------------------------------------------------------------------
   virtual Window OpenWindow(WindowEvents* events) = 0;
@@ -231,10 +235,14 @@ class Driver {
   virtual void PostAudio(AudioDevice d, const void* data, std::uint32_t bytes) = 0;
   // Appends bytes at data to the device's queue. The bytes stay the caller's to keep and
   // not to change until the buffer is reported played or ResetAudio returns. Any thread,
-  // including from inside BufferPlayed. Allocates nothing.
+  // including from inside BufferPlayed. Allocates nothing. An empty buffer (0 bytes) is
+  // reported played as soon as the device reaches it.
   virtual void ResetAudio(AudioDevice d) = 0;
-  // Drops every posted buffer not yet reported; none of them is reported. When it returns,
-  // no BufferPlayed is running except one already started for an earlier buffer.
+  // Drops every posted buffer not yet reported; none of them is reported. A report already
+  // begun is let finish: when it returns, no BufferPlayed is running, and each buffer
+  // posted before the call has either been reported or never will be. A BufferPlayed that
+  // runs meanwhile may post (the core holds such posts back until the reset is done).
+  // Never called from inside BufferPlayed.
   virtual void CloseAudio(AudioDevice d) = 0;
   // Stops the device: when it returns no BufferPlayed is running or follows. It never waits
   // without bound: an output that has stopped taking data is let go of in the background
