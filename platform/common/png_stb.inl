@@ -25,8 +25,14 @@ struct StbiFree {
 };
 }  // namespace
 
-bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t size, int& width,
-                                 int& height, std::vector<std::uint32_t>& pixels) {
+namespace platcommon {
+// Decodes vetted PNG data with stb_image; a driver's DecodePng calls it.
+bool StbDecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
+                  std::vector<std::uint32_t>& pixels);
+}  // namespace platcommon
+
+bool platcommon::StbDecodePng(const unsigned char* data, std::size_t size, int& width,
+                              int& height, std::vector<std::uint32_t>& pixels) {
   if (size > static_cast<std::size_t>(INT_MAX)) return false;
   int w = 0, h = 0, channels = 0;
   std::unique_ptr<stbi_uc, StbiFree> rgba(
@@ -42,3 +48,12 @@ bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t size, in
   height = h;
   return true;
 }
+
+#ifndef KALVERN_DRIVER_CORE
+// A backend not yet on the driver decodes here directly; the core's own goes through the
+// driver's DecodePng.
+bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t size, int& width,
+                                 int& height, std::vector<std::uint32_t>& pixels) {
+  return StbDecodePng(data, size, width, height, pixels);
+}
+#endif

@@ -12,6 +12,7 @@
 
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
+#include "tests/support/driver.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -26,6 +27,11 @@ std::uint32_t NoiseStep(std::uint32_t s) {
 
 class AudioOutput : public FormFixture {
  protected:
+  // The device plays on a thread of its own, as a real one does, while the test runs.
+  DeviceThread device;
+  static constexpr const char* NoThread =
+      "no thread can be had here, and these need the device's own thread";
+
   std::uintptr_t Self() { return reinterpret_cast<std::uintptr_t>(static_cast<TForm1*>(this)); }
 
   std::uint32_t LockedSeed() {
@@ -60,6 +66,7 @@ class AudioOutput : public FormFixture {
 }  // namespace
 
 TEST_F(AudioOutput, StartUpPrimesFourBuffersAndKeepsThemCirculating) {
+  if (!device.Running()) GTEST_SKIP() << NoThread;
   ASSERT_NE(FWaveOut, 0u);
   // The noise source steps once per sample, so its state tells how many whole buffers have
   // been filled: at least the four primed ones, and more as the device returns them.
@@ -144,6 +151,7 @@ TEST_F(AudioOutput, NotificationsThatChangeNothing) {
 }
 
 TEST_F(AudioOutput, NothingCallsBackAfterShutdown) {
+  if (!device.Running()) GTEST_SKIP() << NoThread;
   std::this_thread::sleep_for(40ms);  // let the device return a few buffers first
   DoneAudio();
   EXPECT_EQ(FWaveOut, 0u);
@@ -159,6 +167,7 @@ TEST_F(AudioOutput, NothingCallsBackAfterShutdown) {
 // A callback that has passed its test of FWaveOut and is refilling when shutdown begins:
 // shutdown must wait for its requeue and take that buffer back too.
 TEST_F(AudioOutput, ShutdownWaitsForACallbackCaughtMidRefill) {
+  if (!device.Running()) GTEST_SKIP() << NoThread;
   const HWAVEOUT device = FWaveOut;
   ASSERT_NE(device, 0u);
   std::atomic<bool> finished{false};
@@ -188,6 +197,7 @@ TEST_F(AudioOutput, ShutdownWaitsForACallbackCaughtMidRefill) {
 }
 
 TEST_F(AudioOutput, HundredsOfOpenPlayCloseCyclesWithCues) {
+  if (!device.Running()) GTEST_SKIP() << NoThread;
   DoneAudio();
   std::atomic<bool> stop{false};
   std::thread game([&] {

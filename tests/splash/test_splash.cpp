@@ -14,6 +14,7 @@
 #include "platform/resources.h"
 #include "platform/timing.h"
 #include "splash/uSplash.h"
+#include "tests/support/driver.h"
 #include "tests/support/png_write.h"
 #include "tests/support/splash.h"
 
@@ -70,6 +71,7 @@ TEST(SplashLabel, TitleUpperCasedVersionAsPassed) {
 }
 
 TEST(SplashLabel, GeometryFontAndDrawing) {
+  if (!DriverRendersText()) GTEST_SKIP() << "this driver renders no text";
   NoResources hidden;
   // Another test process may have put a picture beside the executable; its ink would
   // count as the label's.
@@ -206,7 +208,10 @@ TEST(SplashPicture, NeitherPresentGivesBlackWithTheLabel) {
       labelLit = labelLit || surface.ScanLine(y)[x] != 0;
     }
   }
-  EXPECT_TRUE(labelLit);
+  // Where the driver renders text at all.
+  if (DriverRendersText()) {
+    EXPECT_TRUE(labelLit);
+  }
 }
 
 TEST(SplashPicture, BadFileGivesBlack) {

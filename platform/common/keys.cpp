@@ -1,0 +1,86 @@
+// Key state and focus over the driver, with the tests' seam, and the keys a pad holds.
+#include <array>
+
+#include "platform/common/core.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+struct KeyOverride {
+  bool on = false;
+  std::array<bool, 256> down{};
+  HWND focus = 0;
+};
+KeyOverride g_override;
+// The Enter of an Alt+Enter, still down: the fullscreen toggle's, not the game's.
+bool g_enterHidden = false;
+
+bool InRange(int vk) { return vk >= 0 && vk < 256; }
+
+// A stick or trigger counts as held past half its travel.
+constexpr float HalfTravel = 0.5f;
+
+bool PadHolds(const drv::PadState& p, int vk) {
+  switch (vk) {
+    case VK_LEFT: return p.dpadLeft || p.leftX < -HalfTravel;
+    case VK_RIGHT: return p.dpadRight || p.leftX > HalfTravel;
+    case VK_UP: return p.a || p.rightTrigger > HalfTravel;  // fire
+    case VK_DOWN: return p.b || p.x || p.leftTrigger > HalfTravel;  // sweepcharge
+    case VK_RETURN: return p.start;
+    default: return false;
+  }
+}
+
+bool AnyPadHolds(drv::Driver& d, int vk) {
+  if (vk != VK_LEFT && vk != VK_RIGHT && vk != VK_UP && vk != VK_DOWN && vk != VK_RETURN)
+    return false;
+  for (int i = 0; i < drv::MaxPads; ++i) {
+    drv::PadState p{};
+    d.ReadPad(i, p);
+    if (p.connected && PadHolds(p, vk)) return true;
+  }
+  return false;
+}
+
+bool KeyboardHolds(drv::Driver& d, int vk) {
+  if (g_override.on) return InRange(vk) && g_override.down[static_cast<std::size_t>(vk)];
+  if (vk <= 0 || vk > 0xFE) return false;
+  if (vk == VK_RETURN && g_enterHidden) {
+    if (d.KeyIsDown(VK_RETURN)) return false;
+    g_enterHidden = false;  // released: the next press is the game's
+  }
+  return d.KeyIsDown(vk);
+}
+
+}  // namespace
+
+std::int16_t GetAsyncKeyState(int vk) {
+  drv::Driver& d = drv::Active();
+  // Pads hold keys, seam or not.
+  return KeyboardHolds(d, vk) || AnyPadHolds(d, vk) ? static_cast<std::int16_t>(0x8000) : 0;
+}
+
+HWND GetFocus() {
+  if (g_override.on) return g_override.focus;
+  return drv::Active().FocusWindow();
+}
+
+namespace platcommon {
+void HideEnterUntilReleased() { g_enterHidden = true; }
+void EnterPressedPlainly() { g_enterHidden = false; }
+}  // namespace platcommon
+
+namespace platform_testing {
+void SetKeyOverride(bool on) {
+  g_override.on = on;
+  if (!on) {
+    g_override.down.fill(false);
+    g_override.focus = 0;
+  }
+}
+void SetKeyDown(int vk, bool down) {
+  if (InRange(vk)) g_override.down[static_cast<std::size_t>(vk)] = down;
+}
+void ClearKeys() { g_override.down.fill(false); }
+void SetFocusWindow(HWND window) { g_override.focus = window; }
+}  // namespace platform_testing

@@ -1,0 +1,54 @@
+// The system services the platform headers offer, each over its driver call: the clock
+// under QueryPerformanceCounter (counter.cpp keeps its freeze seam), Sleep, the
+// executable's path, the embedded resources, and PNG decoding after the shared check.
+#include <array>
+#include <string>
+
+#include "platform/common/counter.h"
+#include "platform/common/png_vet.h"
+#include "platform/driver.h"
+#include "platform/resources.h"
+#include "platform/runtime.h"
+#include "platform/timing.h"
+
+std::int64_t platcommon::ReadCounter() { return drv::Active().ClockTicks(); }
+std::int64_t platcommon::CounterTicksPerSecond() { return drv::Active().ClockRate(); }
+
+void Sleep(std::uint32_t milliseconds) { drv::Active().SleepMs(milliseconds); }
+
+std::string ParamStr0() { return drv::Active().ExecutablePath(); }
+
+bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t n, int& width,
+                                 int& height, std::vector<std::uint32_t>& pixels) {
+  return drv::Active().DecodePng(data, n, width, height, pixels);
+}
+
+namespace {
+bool g_hidden = false;
+
+// Entries handed out so far: a caller keeps the pointer, so each lives for the process.
+// The executable carries a handful of resources; names beyond the table are not found.
+struct Slot {
+  std::string name;
+  TResourceEntry entry{};
+};
+std::array<Slot, 16> g_slots;
+std::size_t g_used = 0;
+}  // namespace
+
+const TResourceEntry* FindResourceW(std::string_view name) {
+  if (g_hidden) return nullptr;
+  for (std::size_t i = 0; i < g_used; ++i)
+    if (g_slots[i].name == name) return &g_slots[i].entry;
+  const unsigned char* data = nullptr;
+  std::size_t size = 0;
+  if (g_used == g_slots.size() || !drv::Active().FindEmbedded(name, data, size)) return nullptr;
+  Slot& s = g_slots[g_used++];
+  s.name = std::string(name);
+  s.entry = TResourceEntry{s.name.c_str(), data, data + size};
+  return &s.entry;
+}
+
+namespace platform_testing {
+void SetResourcesHidden(bool hidden) { g_hidden = hidden; }
+}  // namespace platform_testing

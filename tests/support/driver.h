@@ -1,0 +1,67 @@
+#pragma once
+// What a test asks of the driver it runs on: whether it renders text, and a stand-in for
+// the sound device's own thread where the driver has none (the null driver plays a buffer
+// only when told to).
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#if KALVERN_HAS_DRIVER
+#include "platform/driver.h"
+#include "platform/null/null_driver.h"
+#endif
+
+// True when the active driver can render a line of text (the null backend has no fonts;
+// a browser page's canvas is missing under node).
+inline bool DriverRendersText() {
+#if KALVERN_HAS_DRIVER
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> mask;
+  std::string face;
+  return drv::Active().RenderText("A", drv::TextStyle{"Segoe UI", 15, false, false}, w, h, mask, face);
+#else
+  return true;
+#endif
+}
+
+// While it lives, the null driver's posted sound buffers are played one every few
+// milliseconds on a thread of its own, as a device would; with any other driver the
+// device has its thread already and this does nothing. Running() is false where no thread
+// can be had (WebAssembly under node).
+class DeviceThread {
+ public:
+  explicit DeviceThread(std::chrono::microseconds period = std::chrono::microseconds(11600)) {
+#if KALVERN_HAS_DRIVER && !defined(__EMSCRIPTEN__)
+    if (!nulldrv::Active()) return;
+    thread_ = std::thread([this, period] {
+      while (!stop_) {
+        nulldrv::PlayAudio(1);
+        std::this_thread::sleep_for(period);
+      }
+    });
+#else
+    (void)period;
+#endif
+  }
+  ~DeviceThread() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  DeviceThread(const DeviceThread&) = delete;
+  DeviceThread& operator=(const DeviceThread&) = delete;
+
+  // False when the sound device would need a thread and none can be had.
+  bool Running() const {
+#if KALVERN_HAS_DRIVER && defined(__EMSCRIPTEN__)
+    return !nulldrv::Active();
+#else
+    return true;
+#endif
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
