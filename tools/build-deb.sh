@@ -21,11 +21,6 @@ if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
 fi
 
 version=$(dpkg-parsechangelog -S Version)
-project_version=$(sed -n 's/^project(kalvern VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-[ "$version" = "$project_version" ] || {
-  echo "build-deb: debian/changelog is at $version, the project at $project_version" >&2
-  exit 1
-}
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
   export SOURCE_DATE_EPOCH
@@ -49,6 +44,14 @@ if ! (cd "$src" && dpkg-buildpackage -us -uc -j"${KALVERN_JOBS:-$(nproc)}") >"$l
   echo "build-deb: dpkg-buildpackage failed; the whole log is $log" >&2
   exit 1
 fi
+# The project's version as the package's own build configured it, kept beside the .deb
+# for the package test.
+cp "$src"/obj-*/version.txt "$build/version.txt"
+project_version=$(cat "$build/version.txt")
+[ "$version" = "$project_version" ] || {
+  echo "build-deb: debian/changelog is at $version, the project at $project_version" >&2
+  exit 1
+}
 deb="$build/kalvern_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || { echo "build-deb: dpkg-buildpackage wrote no $deb" >&2; exit 1; }
 echo "$deb"

@@ -9,7 +9,7 @@ build=build-windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DKALVERN_TESTS=OFF -DKALVERN_BENCH=OFF >/dev/null
 cmake --build "$build" --target kalvern -j "$(nproc)"
-version=$(sed -n 's/^project(kalvern VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(cat "$build/version.txt")
 name=kalvern-$version-win64
 stage=$build/$name
 rm -rf "$stage" "$build/$name.zip"

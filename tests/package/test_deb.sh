@@ -18,7 +18,7 @@ trap 'e2e_cleanup; rm -rf "$root"' EXIT
 version=$(dpkg-deb -f "$deb" Version)
 arch=$(dpkg-deb -f "$deb" Architecture)
 [ "$(basename "$deb")" = "kalvern_${version}_${arch}.deb" ] || e2e_fail "file name $(basename "$deb") does not match $version $arch"
-project_version=$(sed -n 's/^project(kalvern VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+project_version=$(cat "$KALVERN_BUILD_DIR/version.txt")
 [ "$version" = "$project_version" ] || e2e_fail "package version $version, project version $project_version"
 
 # What dpkg-buildpackage writes beside the .deb: the debug symbols, the source package
