@@ -206,6 +206,15 @@ e2e_wait_exit() {
   return 1
 }
 
+# Esc in the focused main window ends the program with status 0 within $1 seconds
+# (default 2).
+e2e_quit() {
+  local secs=${1:-2}
+  e2e_key Escape
+  e2e_wait_exit "$secs" || e2e_fail "still running $secs s after Esc"
+  [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
+}
+
 # True when some pixel within radius $7 (default 1) of (x, y) in PNG $1 is within
 # tolerance $8 (default 24) of colour r g b. Lines may land a pixel either side of the
 # ideal position, so line probes look at a small neighbourhood.

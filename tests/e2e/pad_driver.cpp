@@ -39,23 +39,31 @@ struct Tap {
 };
 Tap g_tap;
 
-// Called on the game's thread with the value it just read.
-void NoteButtonRead(SDL_GameControllerButton b, Uint8 v) {
+// Called on the game's thread with the value it just read; returns that value.
+Uint8 NoteButtonRead(SDL_GameControllerButton b, Uint8 v) {
   std::lock_guard<std::mutex> lock(g_tap.Lock);
-  if (!g_tap.Pending || g_tap.Button != b || v == 0) return;
+  if (!g_tap.Pending || g_tap.Button != b || v == 0) return v;
   // Released here, before the read returns: the frame that read it goes on seeing it
   // held, and the next event pump, before the next frame, lets it go.
   SDL_JoystickSetVirtualButton(g_tap.Stick, b, SDL_RELEASED);
   g_tap.Pending = false;
   g_tap.Taken.notify_all();
+  return v;
 }
 
-void NoteAxisRead(SDL_GameControllerAxis a, Sint16 v) {
+Sint16 NoteAxisRead(SDL_GameControllerAxis a, Sint16 v) {
   std::lock_guard<std::mutex> lock(g_tap.Lock);
-  if (!g_tap.Pending || g_tap.Axis != a || v != g_tap.Value) return;
+  if (!g_tap.Pending || g_tap.Axis != a || v != g_tap.Value) return v;
   SDL_JoystickSetVirtualAxis(g_tap.Stick, a, static_cast<Sint16>(g_tap.Rest));
   g_tap.Pending = false;
   g_tap.Taken.notify_all();
+  return v;
+}
+
+// SDL's own definition of the function that one here stands in front of.
+template <typename F>
+F* Next(const char* name) {
+  return reinterpret_cast<F*>(dlsym(RTLD_NEXT, name));
 }
 
 }  // namespace
@@ -64,20 +72,14 @@ void NoteAxisRead(SDL_GameControllerAxis a, Sint16 v) {
 // them; this test build of the game defines them, and SDL's own come next.
 extern "C" Uint8 SDLCALL SDL_GameControllerGetButton(SDL_GameController* pad,
                                                     SDL_GameControllerButton b) {
-  using Real = Uint8(SDLCALL*)(SDL_GameController*, SDL_GameControllerButton);
-  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GameControllerGetButton"));
-  const Uint8 v = real(pad, b);
-  NoteButtonRead(b, v);
-  return v;
+  static const auto real = Next<decltype(SDL_GameControllerGetButton)>("SDL_GameControllerGetButton");
+  return NoteButtonRead(b, real(pad, b));
 }
 
 extern "C" Sint16 SDLCALL SDL_GameControllerGetAxis(SDL_GameController* pad,
                                                    SDL_GameControllerAxis a) {
-  using Real = Sint16(SDLCALL*)(SDL_GameController*, SDL_GameControllerAxis);
-  static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "SDL_GameControllerGetAxis"));
-  const Sint16 v = real(pad, a);
-  NoteAxisRead(a, v);
-  return v;
+  static const auto real = Next<decltype(SDL_GameControllerGetAxis)>("SDL_GameControllerGetAxis");
+  return NoteAxisRead(a, real(pad, a));
 }
 
 namespace {

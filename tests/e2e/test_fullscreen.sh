@@ -92,7 +92,5 @@ e2e_key F11
 wait_geometry 1024 768 "$x0" "$y0" || e2e_fail "F11 after the held press did not bring it back"
 
 e2e_focus "$win"
-e2e_key Escape
-e2e_wait_exit 2 || e2e_fail "still running after Esc"
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
+e2e_quit
 e2e_log "ok"

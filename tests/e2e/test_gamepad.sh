@@ -173,8 +173,6 @@ done
 
 exec 7>&-
 e2e_focus "$win"
-e2e_key Escape
-e2e_wait_exit 2 || e2e_fail "still running after Esc"
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
+e2e_quit
 grep -q 'pad driver' "$E2E_OUT/game.err" && e2e_fail "the pad script was not understood"
 e2e_log "ok"

@@ -40,8 +40,6 @@ read -r x y <<<"$(e2e_probe spike 1 4)"
 e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no picture after the window came back"
 
 e2e_focus "$win"
-e2e_key Escape
-e2e_wait_exit 2 || e2e_fail "still running after Esc"
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
+e2e_quit
 grep -E 'bad_alloc|terminate called|Sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game reported a fault"
 e2e_log "ok"

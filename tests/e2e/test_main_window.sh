@@ -120,9 +120,6 @@ e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not drawn
 
 # Esc ends the program with status 0 within a second (wine waits 2 s for a window
 # manager that Xvfb has not, when it takes the window down).
-exit_secs=$(e2e_pick 1 6)
 e2e_focus "$win"
-e2e_key Escape
-e2e_wait_exit "$exit_secs" || e2e_fail "still running $exit_secs s after Esc"
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
+e2e_quit "$(e2e_pick 1 6)"
 e2e_log "ok"

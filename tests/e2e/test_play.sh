@@ -26,9 +26,7 @@ for second in $(seq 1 60); do
   fi
 done
 e2e_keyup space
-e2e_key Escape
-e2e_wait_exit 2 || e2e_fail "still running after Esc"
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
+e2e_quit
 # The sound library may complain about a machine without a sound card; the game itself
 # must print nothing alarming.
 grep -E 'Sanitizer|runtime error|terminate called|Assertion|Segmentation' "$E2E_OUT/game.err" &&
