@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "audio/synth.h"
+#include "game/trig.h"
 
 #include "app/Unit1.h"
 
@@ -53,33 +54,8 @@ namespace {
 constexpr double Gate = 0.001;
 constexpr double ClipLevel = 0.95;
 constexpr double OutputScale = 28000.0;
-constexpr double TwoPi = 6.283185307179586476925286766559;
 
 inline double Triangle(double p) { return 1.0 - 4.0 * std::fabs(p - 0.5); }
-
-// sin(2 pi p) for a phase p in [0, 1], inline: a call to the library's sine inside the
-// sample loop costs more than all the rest of the loop together. The phase is folded into
-// [0, 1/4] by exact subtractions (sin(2 pi (p + 1/2)) = -sin(2 pi p), sin(pi - x) = sin x),
-// then the sine's series to x^23, whose cut-off error at pi/2 is below 1e-20. It differs
-// from the library's sine by a few units in the last place at most, far below what could
-// move a 16-bit sample.
-inline double SineOfPhase(double p) {
-  const double upper = static_cast<double>(p >= 0.5);
-  p -= 0.5 * upper;
-  p = std::min(p, 0.5 - p);
-  const double x = TwoPi * p;
-  // Estrin's scheme: the same series in fewer dependent steps than Horner's.
-  const double u = x * x, u2 = u * u, u4 = u2 * u2, u8 = u4 * u4;
-  const double p01 = 1.0 - 0.16666666666666666 * u;
-  const double p23 = 0.008333333333333333 - 0.0001984126984126984 * u;
-  const double p45 = 2.7557319223985893e-06 - 2.505210838544172e-08 * u;
-  const double p67 = 1.6059043836821613e-10 - 7.647163731819816e-13 * u;
-  const double p89 = 2.8114572543455206e-15 - 8.22063524662433e-18 * u;
-  const double pab = 1.9572941063391263e-20 - 3.868170170630684e-23 * u;
-  const double q0 = p01 + p23 * u2, q1 = p45 + p67 * u2, q2 = p89 + pab * u2;
-  const double s = (q0 + q1 * u4) + q2 * u8;
-  return (1.0 - 2.0 * upper) * (x * s);
-}
 
 constexpr int Block = 64;
 }  // namespace
@@ -145,7 +121,7 @@ void TForm1::FillAudio(std::int16_t* buffer, std::int32_t count) {
       }
     }
     if (enemySounded) {
-      for (int i = 0; i < n; ++i) enemyAmp[i] *= SineOfPhase(enemyAt[i]);
+      for (int i = 0; i < n; ++i) enemyAmp[i] *= trig::SinOfPhase(enemyAt[i]);
     }
     for (int i = 0; i < n; ++i) {
       double mix = 0.0;

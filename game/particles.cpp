@@ -1,8 +1,6 @@
 // Explosion bursts: throwing particles and letting them fly out and go out.
-#include <cmath>
-#include <numbers>
-
 #include "app/Unit1.h"
+#include "game/trig.h"
 #include "platform/runtime.h"
 
 void TForm1::SpawnExplosion(std::int32_t Count, TColor Color, double X, double Y) {
@@ -15,11 +13,11 @@ void TForm1::SpawnExplosion(std::int32_t Count, TColor Color, double X, double Y
     p.Active = true;
     p.X = X;
     p.Y = Y;
-    const double angle = 2 * std::numbers::pi * Random();
+    const double turns = Random();  // the direction, in turns
     const double speed = 40 + 220 * Random();
     p.Life = 0.35 + 0.45 * Random();
-    p.VX = speed * std::cos(angle);
-    p.VY = speed * std::sin(angle);
+    p.VX = speed * trig::CosTurns(turns);
+    p.VY = speed * trig::SinTurns(turns);
     p.Color = Color;
     ++placed;
   }

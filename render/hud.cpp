@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/Unit1.h"
+#include "game/trig.h"
 #include "platform/runtime.h"
 #include "render/font.h"
 #include "render/pixel.h"
@@ -60,7 +61,7 @@ void TForm1::DrawHud(TCanvas& canvas) {
     DrawGlowTextCentered(canvas, TitleText, TitlePlace.Y, TitlePlace.Size, TitleGlow, TitleCore);
     if (PromptShown(t)) DrawTextCentered(canvas, StartPrompt, 435, 14, PromptColor);
     DrawTextCentered(canvas, HelpLine, HelpPlace.Y, HelpPlace.Size, HelpColor);
-    const double p = 0.75 + 0.25 * std::sin(3 * t);
+    const double p = 0.75 + 0.25 * trig::SinTurns(3 * t / trig::TwoPi);  // sin(3 t)
     DrawGlowTextCentered(canvas, CreditLine, CreditRestY, 12, CreditGlow,
                          MakeColor(190 * p, 230 * p, 255 * p));
   } else if (FGameOver) {

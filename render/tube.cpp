@@ -4,9 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "app/Unit1.h"
+#include "game/trig.h"
 
 namespace {
 constexpr TWebColors WebColors[4] = {
@@ -35,18 +35,19 @@ TWebColors WebColorsForLevel(std::int32_t level) {
 bool TubeOutline(std::int32_t level, TVec2 (&rimPts)[RimPointCount]) {
   const int shape = (level - 1) % 6;
   for (int i = 0; i < RimPointCount; ++i) {
-    const double a = i * 2 * std::numbers::pi / LaneCount + std::numbers::pi / 2;
+    // The point's angle, in turns: a quarter turn, then one sixteenth per point.
+    const double a = i / static_cast<double>(LaneCount) + 0.25;
     TVec2& p = rimPts[i];
     switch (shape) {
       case 0:  // ellipse
-        p = {std::cos(a), 0.88 * std::sin(a)};
+        p = {trig::CosTurns(a), 0.88 * trig::SinTurns(a)};
         break;
       case 1:  // square, starting at its bottom-left corner
         p = SquarePoint(i);
         break;
       case 2: {  // four-armed cross, arm tips at points 0, 4, 8 and 12
-        const double h = 0.72 + 0.28 * std::cos(4 * a);
-        p = {h * std::cos(a), 0.9 * h * std::sin(a)};
+        const double h = 0.72 + 0.28 * trig::CosTurns(4 * a);
+        p = {h * trig::CosTurns(a), 0.9 * h * trig::SinTurns(a)};
         break;
       }
       case 3: {  // open V, vertex at point 8
@@ -56,12 +57,12 @@ bool TubeOutline(std::int32_t level, TVec2 (&rimPts)[RimPointCount]) {
       }
       case 4: {  // eight-pointed star, tips at the even points
         const double r = (i % 2 == 0) ? 0.98 : 0.64;
-        p = {r * std::cos(a), 0.9 * r * std::sin(a)};
+        p = {r * trig::CosTurns(a), 0.9 * r * trig::SinTurns(a)};
         break;
       }
       default: {  // oval pinched at the sides
-        const double h = 0.52 + 0.48 * std::abs(std::sin(a));
-        p = {1.15 * h * std::cos(a), 0.85 * h * std::sin(a)};
+        const double h = 0.52 + 0.48 * std::abs(trig::SinTurns(a));
+        p = {1.15 * h * trig::CosTurns(a), 0.85 * h * trig::SinTurns(a)};
         break;
       }
     }

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "game/trig.h"
 #include "platform/runtime.h"
 #include "tests/support/game_fixture.h"
 
@@ -14,10 +15,14 @@ TEST_F(Particles, EachParticleDrawsAngleThenSpeedThenLife) {
   RandSeed(5);
   double expected[2][3];
   for (auto& p : expected) {
-    const double angle = 2 * std::numbers::pi * Random();
+    // The angle is drawn in turns and goes through the game's own cosine and sine, which
+    // agree with the library's to the last bits or near them.
+    const double turns = Random();
     const double speed = 40 + 220 * Random();
-    p[0] = speed * std::cos(angle);
-    p[1] = speed * std::sin(angle);
+    p[0] = speed * trig::CosTurns(turns);
+    p[1] = speed * trig::SinTurns(turns);
+    EXPECT_NEAR(p[0], speed * std::cos(2 * std::numbers::pi * turns), 1e-12);
+    EXPECT_NEAR(p[1], speed * std::sin(2 * std::numbers::pi * turns), 1e-12);
     p[2] = 0.35 + 0.45 * Random();
   }
   RandSeed(5);
