@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "app/Unit1.h"
 #include "platform/runtime.h"
 
@@ -24,28 +28,78 @@ constexpr std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
+#if !defined(__SSE2__)
+// Every system the game runs on keeps its words little-endian, so a copy reads the eight
+// bytes as the low one first.
 std::uint64_t Load64(const unsigned char* p) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof(v));
   return v;
 }
+#endif
 }  // namespace
 
 void TStreamHash::AddBlock(const void* data, std::size_t bytes) {
   const auto* p = static_cast<const unsigned char*>(data);
-  // Four lanes that do not wait on one another, so the multiplies overlap.
-  std::uint64_t lane[4] = {Prime1, Prime2, Rotl(Prime1, 17), Rotl(Prime2, 41)};
-  std::size_t i = 0;
-  for (; i + 32 <= bytes; i += 32) {
-    for (int k = 0; k < 4; ++k) lane[k] = Rotl((lane[k] ^ Load64(p + i + 8 * k)) * Prime1, 31);
+  // Eight lanes over 64-byte stripes, each word keyed by its lane and its stripe's place
+  // and folded in by the product of its keyed halves, the word itself going to the next
+  // lane as well (so a word whose keyed half is 0 still counts). A stripe of zeros adds
+  // nothing and is skipped: most of a frame is black, and a frame is hashed in a small
+  // part of the time it takes to draw.
+  constexpr std::uint64_t Secret[8] = {
+      0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
+      0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull, 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
+  std::uint64_t acc[8] = {Prime1, Prime2, Rotl(Prime1, 11), Rotl(Prime2, 23),
+                          Rotl(Prime1, 37), Rotl(Prime2, 47), Rotl(Prime1, 53), Rotl(Prime2, 59)};
+  const std::size_t stripes = bytes / 64;
+#if defined(__SSE2__)
+  // The same sums two lanes at a time (the products are the halves' 32 x 32 -> 64-bit
+  // multiply; the word going to its neighbour lane is the pair swapped).
+  __m128i vacc[4], vsecret[4];
+  for (int k = 0; k < 4; ++k) {
+    vacc[k] = _mm_set_epi64x(static_cast<long long>(acc[2 * k + 1]), static_cast<long long>(acc[2 * k]));
+    vsecret[k] = _mm_set_epi64x(static_cast<long long>(Secret[2 * k + 1]),
+                                static_cast<long long>(Secret[2 * k]));
   }
+  for (std::size_t s = 0; s < stripes; ++s) {
+    const unsigned char* q = p + 64 * s;
+    __m128i w[4];
+    for (int k = 0; k < 4; ++k) w[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));
+    const __m128i any = _mm_or_si128(_mm_or_si128(w[0], w[1]), _mm_or_si128(w[2], w[3]));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(any, _mm_setzero_si128())) == 0xFFFF) continue;
+    const __m128i place = _mm_set1_epi64x(static_cast<long long>((s + 1) * Prime1));
+    for (int k = 0; k < 4; ++k) {
+      const __m128i d = _mm_xor_si128(w[k], _mm_add_epi64(vsecret[k], place));
+      vacc[k] = _mm_add_epi64(vacc[k], _mm_shuffle_epi32(w[k], 0x4E));
+      vacc[k] = _mm_add_epi64(vacc[k], _mm_mul_epu32(d, _mm_srli_epi64(d, 32)));
+    }
+  }
+  for (int k = 0; k < 4; ++k) {
+    alignas(16) std::uint64_t pair[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(pair), vacc[k]);
+    acc[2 * k] = pair[0];
+    acc[2 * k + 1] = pair[1];
+  }
+#else
+  for (std::size_t s = 0; s < stripes; ++s) {
+    std::uint64_t w[8];
+    for (int k = 0; k < 8; ++k) w[k] = Load64(p + 64 * s + 8 * k);
+    if ((w[0] | w[1] | w[2] | w[3] | w[4] | w[5] | w[6] | w[7]) == 0) continue;
+    const std::uint64_t place = (s + 1) * Prime1;
+    for (int k = 0; k < 8; ++k) {
+      const std::uint64_t d = w[k] ^ (Secret[k] + place);
+      acc[k ^ 1] += w[k];
+      acc[k] += (d & 0xFFFFFFFFu) * (d >> 32);
+    }
+  }
+#endif
   std::uint64_t rest = 0;
-  for (int shift = 0; i < bytes; ++i, shift = (shift + 8) % 64) {
+  for (std::size_t i = stripes * 64, shift = 0; i < bytes; ++i, shift = (shift + 8) % 64) {
     rest ^= static_cast<std::uint64_t>(p[i]) << shift;
     if (shift == 56) rest = Rotl(rest * Prime2, 27);
   }
-  const std::uint64_t block =
-      Mix(lane[0] ^ Rotl(lane[1], 16) ^ Rotl(lane[2], 32) ^ Rotl(lane[3], 48) ^ Mix(rest) ^ bytes);
+  std::uint64_t block = Mix(bytes ^ Mix(rest));
+  for (std::uint64_t a : acc) block = Mix(block + a * Prime2);
   value_ = Mix((value_ ^ block) * Prime2 + Prime1);
 }
 

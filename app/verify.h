@@ -10,9 +10,9 @@
 
 class TForm1;
 
-// A 64-bit hash of a stream of blocks: each block is hashed on its own (four lanes over
-// its 64-bit little-endian words, the bytes left over in a fifth), then folded into the
-// stream's value in order. Not for security: two different streams that meet by chance
+// A 64-bit hash of a stream of blocks: each block is hashed on its own (eight lanes over
+// its 64-bit little-endian words, stripes of zeros adding nothing, the bytes left over
+// apart), then folded into the stream's value in order. Not for security: two different streams that meet by chance
 // do so once in about 2^64.
 class TStreamHash {
  public:
