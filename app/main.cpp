@@ -8,6 +8,7 @@
 #include "app/Unit1.h"
 #include "app/cmdline.h"
 #include "app/verify.h"
+#include "platform/driver.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
 #include "splash/uSplash.h"
@@ -51,11 +52,16 @@ int main(int argc, char** argv) {
     case TRunMode::rmVerify: {
       std::unique_ptr<TReplay> replay = LoadOrSay(command.File);
       if (!replay) return 2;
+#if KALVERN_HAS_DRIVER
+      drv::Use(drv::NullDriver());
+#endif
       Application.Initialize();
       CreateMainForm();
       const TVerifyResult result = VerifyReplay(*Form1, std::move(replay));
       std::printf("%s\n", VerifyLine(result).c_str());
       std::fflush(stdout);
+      // While the driver is still there: the message loop that would do it never ran.
+      Application.DestroyForms();
       return 0;
     }
     case TRunMode::rmReplay: {
