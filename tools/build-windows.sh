@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing and cross-builds the game for 64-bit Windows: build-windows/
 # then holds kalvern.exe (one statically linked file that imports system DLLs only) and
-# kalvern-VERSION-win64.zip with the executable and a short read-me.
+# kalvern-VERSION-win64.zip with the executable, a short read-me and the licences. Two
+# builds of one commit give the same bytes: the link writes no time stamp, and the zip's
+# files have fixed modes, order and times (the last commit's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-windows-deps.sh
 build=build-windows
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DKALVERN_TESTS=OFF -DKALVERN_BENCH=OFF >/dev/null
-cmake --build "$build" --target kalvern -j "$(nproc)"
+cmake --build "$build" --target kalvern -j "${KALVERN_JOBS:-$(nproc)}"
 version=$(cat "$build/version.txt")
 name=kalvern-$version-win64
 stage=$build/$name
@@ -16,5 +18,12 @@ rm -rf "$stage" "$build/$name.zip"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/kalvern.exe" "$build/kalvern.exe"
 sed "s/@VERSION@/$version/" resources/windows-readme.txt | sed 's/$/\r/' >"$stage/README.txt"
-(cd "$build" && zip -q -9 -r "$name.zip" "$name")
+cat LICENSE resources/windows-notice.txt | sed 's/$/\r/' >"$stage/LICENSE.txt"
+sed 's/$/\r/' /usr/share/doc/mingw-w64-common/copyright >"$stage/THIRD-PARTY.txt"
+# zip keeps local times: the time is set and read in UTC, so the time zone leaves no trace.
+sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+chmod 0755 "$stage" "$stage/kalvern.exe"
+chmod 0644 "$stage/README.txt" "$stage/LICENSE.txt" "$stage/THIRD-PARTY.txt"
+TZ=UTC touch -d "@$sde" "$stage" "$stage"/*
+(cd "$build" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -9 -X -@ "$name.zip")
 echo "built $build/kalvern.exe and $build/$name.zip"
