@@ -21,10 +21,10 @@ if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
 fi
 
 version=$(dpkg-parsechangelog -S Version)
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
-  export SOURCE_DATE_EPOCH
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git log -1 --format=%ct 2>/dev/null || dpkg-parsechangelog -S Timestamp)
 fi
+export SOURCE_DATE_EPOCH
 
 build=${1:-build-deb}
 src=$build/kalvern-$version
@@ -37,6 +37,9 @@ if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
 else
   tar -c --exclude='./build*' --exclude=./.git . | tar -x -C "$src"
 fi
+# Every file the time of the commit: a file the build leaves as it is would otherwise
+# keep the time of its checkout, which differs from one clone to the next.
+find "$src" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 log=$build/build.log
 if ! (cd "$src" && dpkg-buildpackage -us -uc -j"${KALVERN_JOBS:-$(nproc)}") >"$log" 2>&1; then
