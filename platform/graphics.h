@@ -116,10 +116,22 @@ class TBitmap {
   // returned first. The content is undefined afterwards. Storage is allocated when the
   // bitmap grows beyond what it holds and given back when it shrinks to under a quarter
   // of that, so a shrink of a few rows costs nothing and a huge picture does not stay
-  // held. False when the storage cannot be had: the bitmap is then empty (0 x 0, holding
-  // nothing), and asking for that same size again fails at once, without trying, until
-  // another size has been asked for.
+  // held. False when the storage cannot be had, or when the size does not fit (Fits): the
+  // bitmap is then empty (0 x 0, holding nothing), and asking for that same size again
+  // fails at once, without trying, until another size has been asked for.
   bool SetSize(int w, int h);
+  // The most bytes of pixels a bitmap holds: 1 GiB, a picture of 16384 x 16384 (the
+  // largest texture most GPUs take, so no real display is larger). A window sized far
+  // beyond any display would otherwise have its picture allocated and drawn, many GiB of
+  // it, for nothing anyone can see.
+  static constexpr std::uint64_t MaxBytes = std::uint64_t{1} << 30;
+  // True when a w x h picture (negative sizes count as 0) keeps within MaxBytes. SetSize
+  // refuses any other size without trying, and a lender lends no memory for one.
+  static constexpr bool Fits(int w, int h) {
+    const std::uint64_t ww = w < 0 ? 0 : static_cast<std::uint64_t>(w);
+    const std::uint64_t hh = h < 0 ? 0 : static_cast<std::uint64_t>(h);
+    return ww * hh <= MaxBytes / sizeof(std::uint32_t);
+  }
   // True when SetSize(w, h) would fail at once (that size was the last one refused).
   bool Refuses(int w, int h) const { return w == refusedW_ && h == refusedH_ && w >= 0; }
   // Uses the w x h words at pixels (rows w words apart; not null, w and h above 0) as its

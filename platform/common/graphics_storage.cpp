@@ -31,7 +31,7 @@ bool TBitmap::SetSize(int w, int h) {
     refusedH_ = h;
     return false;
   };
-  if (Refuses(w, h)) return refuse();
+  if (Refuses(w, h) || !Fits(w, h)) return refuse();
   refusedW_ = refusedH_ = -1;
   const std::uint64_t n = static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
   if (n > own_.size() || n < own_.size() / 4) {

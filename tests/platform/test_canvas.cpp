@@ -454,6 +454,40 @@ TEST(CanvasBitmap, ASizeWhoseStorageCannotBeHadLeavesItEmpty) {
   }
 }
 
+// A picture past 1 GiB is refused before any allocation, even where memory could hold
+// it; up to 1 GiB, only memory decides (the sizes that fit are not allocated here).
+TEST(CanvasBitmap, ASizePastTheLargestPictureIsRefusedWithoutTrying) {
+  struct Case {
+    int w, h;
+    bool fits;
+  };
+  const Case cases[] = {
+      {16384, 16384, true},      // exactly 1 GiB
+      {16385, 16384, false},     // one column more
+      {16384, 16385, false},     // one row more
+      {1, 1 << 28, true},        // the same count of pixels in one column
+      {(1 << 28) + 1, 1, false}, // and one more in one row
+      {65535, 65535, false},     // the largest window X11 makes
+      {INT_MAX, 1, false},
+      {0, INT_MAX, true},        // empty: nothing to hold
+      {-5, INT_MAX, true},       // negative counts as 0
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    EXPECT_EQ(TBitmap::Fits(c.w, c.h), c.fits);
+    if (c.fits) continue;
+    TBitmap b;
+    ASSERT_TRUE(b.SetSize(64, 64));
+    EXPECT_FALSE(b.SetSize(c.w, c.h));
+    EXPECT_EQ(b.Width(), 0);
+    EXPECT_EQ(b.Height(), 0);
+    EXPECT_EQ(b.OwnStorage(), 0u) << "the old storage is given back, not kept";
+    EXPECT_TRUE(b.Refuses(c.w, c.h));
+    ASSERT_TRUE(b.SetSize(1024, 768)) << "an ordinary size is drawn again";
+    EXPECT_EQ(b.OwnStorage(), 1024u * 768u);
+  }
+}
+
 // A lender that counts what comes back.
 struct CountingLender final : TPixelLender {
   int returned = 0;
