@@ -1,6 +1,8 @@
 // The SDL driver's audio transport over an SDL2 audio device. SDL pulls samples from the
-// head of our queue of posted buffers on its own thread; a buffer it has used up is
-// reported after our lock has been released, so the listener may post again.
+// head of our queue of posted buffers on its own thread, holding its device lock around
+// each pull; a buffer it has used up is reported after our own lock has been released,
+// so the listener may post again. Reset and close take SDL's device lock, so they wait
+// out a pull and its reports.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -31,6 +33,7 @@ constexpr Uint16 DeviceFrames = 256;
 constexpr auto ReleaseBound = std::chrono::milliseconds(250);
 
 struct Device {
+  drv::AudioDevice handle = 0;
   SDL_AudioDeviceID id = 0;
   drv::AudioEvents* events = nullptr;
   Uint8 silence = 0;
@@ -45,7 +48,6 @@ struct Device {
   std::vector<Posted> ring = std::vector<Posted>(16);
   std::size_t head = 0, count = 0;
   std::uint32_t headOffset = 0;  // bytes of the head already played
-  std::uint64_t resets = 0;      // a pull reports nothing it took before a later reset
   bool silenced = false;         // set by close: every later pull plays silence, reports nothing
 
   Device() = default;
@@ -72,19 +74,15 @@ struct Device {
   }
 };
 
-Device& Of(drv::AudioDevice d) { return *reinterpret_cast<Device*>(d); }
-
 void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
   Device& d = *static_cast<Device*>(userdata);
   int played = 0;
-  std::uint64_t resets = 0;
   {
     std::lock_guard<std::mutex> lock(d.lock);
     if (d.silenced) {
       std::memset(stream, d.silence, static_cast<std::size_t>(len));
       return;
     }
-    resets = d.resets;
     int pos = 0;
     while (d.count > 0) {
       const Device::Posted& p = d.ring[d.head];
@@ -102,15 +100,7 @@ void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
     // An empty queue plays silence until the next buffer arrives.
     if (pos < len) std::memset(stream + pos, d.silence, static_cast<std::size_t>(len - pos));
   }
-  // No lock of ours is held here; the device outlives this, as its close waits for the
-  // pull in progress through SDL's device lock, which is held around this whole call.
-  for (int i = 0; i < played; ++i) {
-    {
-      std::lock_guard<std::mutex> lock(d.lock);
-      if (d.resets != resets) return;
-    }
-    d.events->BufferPlayed();
-  }
+  for (int i = 0; i < played; ++i) d.events->BufferPlayed();
 }
 
 // On a machine without a sound card the ALSA library prints its own complaints to stderr
@@ -131,9 +121,19 @@ void QuietSoundLibrary() {
   });
 }
 
-// Every open device, owned here, so that a device left open is still closed at exit.
+// Every open device, owned here, so that a device left open is still closed at exit. A
+// handle is a number never given out again, not the device's address, which a later one
+// may get.
 std::mutex g_registryLock;
 std::vector<std::unique_ptr<Device>> g_registry;
+drv::AudioDevice g_lastHandle = 0;
+
+Device* Find(drv::AudioDevice h) {
+  std::lock_guard<std::mutex> lock(g_registryLock);
+  for (auto& d : g_registry)
+    if (d->handle == h) return d.get();
+  return nullptr;
+}
 
 // Devices whose release is still running on a thread of its own.
 std::atomic<int> g_releasing{0};
@@ -256,9 +256,10 @@ drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::Audio
   sub.unlock();
   dev->silence = have.silence;
   const SDL_AudioDeviceID id = dev->id;
-  const auto handle = reinterpret_cast<drv::AudioDevice>(dev.get());
+  drv::AudioDevice handle = 0;
   {
     std::lock_guard<std::mutex> lock(g_registryLock);
+    handle = dev->handle = ++g_lastHandle;
     g_registry.push_back(std::move(dev));
   }
   SDL_PauseAudioDevice(id, 0);
@@ -266,35 +267,42 @@ drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::Audio
 }
 
 void SdlDriver::PostAudio(drv::AudioDevice h, const void* data, std::uint32_t bytes) {
-  Device& d = Of(h);
-  std::lock_guard<std::mutex> lock(d.lock);
-  d.Push(static_cast<const Uint8*>(data), bytes);
+  Device* d = Find(h);
+  if (!d) return;
+  std::lock_guard<std::mutex> lock(d->lock);
+  d->Push(static_cast<const Uint8*>(data), bytes);
 }
 
 void SdlDriver::ResetAudio(drv::AudioDevice h) {
-  Device& d = Of(h);
-  std::lock_guard<std::mutex> lock(d.lock);
-  d.head = d.count = 0;
-  d.headOffset = 0;
-  ++d.resets;
+  Device* d = Find(h);
+  if (!d) return;
+  // SDL's device lock waits out a pull in progress with its reports; none of ours is held
+  // meanwhile, so a report may still post.
+  SDL_LockAudioDevice(d->id);
+  {
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->head = d->count = 0;
+    d->headOffset = 0;
+  }
+  SDL_UnlockAudioDevice(d->id);
 }
 
 void SdlDriver::CloseAudio(drv::AudioDevice h) {
-  Device& d = Of(h);
-  // No report runs or follows from here: SDL's device lock waits out a pull in progress,
-  // with any report it makes, and every later pull finds the device silenced. No lock of
-  // ours is held, so such a report may still call in here.
-  SDL_LockAudioDevice(d.id);
+  Device* d = Find(h);
+  if (!d) return;
+  // No report runs or follows from here: the device lock waits out a pull in progress,
+  // and every later pull finds the device silenced.
+  SDL_LockAudioDevice(d->id);
   {
-    std::lock_guard<std::mutex> lock(d.lock);
-    d.silenced = true;
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->silenced = true;
   }
-  SDL_UnlockAudioDevice(d.id);
+  SDL_UnlockAudioDevice(d->id);
   std::unique_ptr<Device> owned;
   {
     std::lock_guard<std::mutex> lock(g_registryLock);
     auto it = std::find_if(g_registry.begin(), g_registry.end(),
-                           [&d](const std::unique_ptr<Device>& p) { return p.get() == &d; });
+                           [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
     if (it == g_registry.end()) return;
     owned = std::move(*it);
     g_registry.erase(it);
