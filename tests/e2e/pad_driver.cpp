@@ -71,13 +71,14 @@ F* Next(const char* name) {
 // The game's reads of a pad pass through here on their way to SDL, so that a tap can see
 // them; this test build of the game defines them, and SDL's own come next.
 extern "C" Uint8 SDLCALL SDL_GameControllerGetButton(SDL_GameController* pad,
-                                                    SDL_GameControllerButton b) {
-  static const auto real = Next<decltype(SDL_GameControllerGetButton)>("SDL_GameControllerGetButton");
+                                                     SDL_GameControllerButton b) {
+  static const auto real =
+      Next<decltype(SDL_GameControllerGetButton)>("SDL_GameControllerGetButton");
   return NoteButtonRead(b, real(pad, b));
 }
 
 extern "C" Sint16 SDLCALL SDL_GameControllerGetAxis(SDL_GameController* pad,
-                                                   SDL_GameControllerAxis a) {
+                                                    SDL_GameControllerAxis a) {
   static const auto real = Next<decltype(SDL_GameControllerGetAxis)>("SDL_GameControllerGetAxis");
   return NoteAxisRead(a, real(pad, a));
 }
