@@ -8,10 +8,12 @@
 // one translation unit. Handles travel as integers; 0 is never a valid one, and a handle
 // is not given out again while the process runs, so a stale one finds nothing.
 // Unless a function says otherwise it is called on the main thread only.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace drv {
@@ -143,6 +145,16 @@ class Driver {
   virtual void SleepMs(std::uint32_t ms) = 0;
   // Gives up the processor for at least ms milliseconds. In a browser, whose one thread
   // cannot block, it returns at once. Any thread.
+  virtual void SleepTicks(std::int64_t ticks) {
+    if (ticks <= 0) return;
+    const std::int64_t rate = ClockRate();
+    std::this_thread::sleep_for(std::chrono::nanoseconds(
+        ticks / rate * 1'000'000'000 + ticks % rate * 1'000'000'000 / rate));
+  }
+  // Gives up the processor for at least that many ticks of the clock above, as finely as
+  // the system can: the frame wait's sleep, which should end well within a millisecond of
+  // its time. Main thread; never in a browser. The default sleeps through the standard
+  // library; a driver whose clock is not the system's (a stepped one) gives its own.
   virtual std::string ExecutablePath() = 0;
   // The running executable's full path, UTF-8 (in a browser, the page's script).
   virtual bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) = 0;
@@ -218,6 +230,10 @@ class Driver {
   // as PumpEvent. Elsewhere it returns at once.
 
   // ---- input ---------------------------------------------------------------------------------
+  virtual void PumpInput() {}
+  // Brings KeyIsDown and FocusWindow up to date with the input that has arrived, handling
+  // no event (those stay for PumpEvent). Called right after the frame wait, so that the
+  // frame polls the keys as they are then. Nothing to do where the key state is live.
   virtual bool KeyIsDown(int vk) = 0;
   // True while the key with the virtual-key code is down. Letters are resolved through the
   // active layout ('Z' is the key that types z); on a layout without Latin letters, the key

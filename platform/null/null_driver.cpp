@@ -64,6 +64,7 @@ class NullDriver final : public drv::Driver {
   std::int64_t ClockTicks() override { return clock_.load(); }
   std::int64_t ClockRate() override { return TicksPerSecond; }
   void SleepMs(std::uint32_t ms) override { Step(std::int64_t{ms} * 1'000'000); }
+  void SleepTicks(std::int64_t ticks) override { Step(std::max<std::int64_t>(ticks, 0)); }
   std::string ExecutablePath() override {
     if (Driver* lender = Lender()) return lender->ExecutablePath();
 #ifdef KALVERN_NULL_IS_SYSTEM

@@ -41,6 +41,8 @@ class SdlDriver final : public drv::Driver {
   bool FramesByWait() override { return false; }
   void WaitFrame() override {}
 
+  // SDL's key state and focus change only when its events are pumped.
+  void PumpInput() override { SDL_PumpEvents(); }
   bool KeyIsDown(int vk) override;
   drv::Window FocusWindow() override;
   void ReadPad(int index, drv::PadState& state) override;
