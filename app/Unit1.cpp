@@ -7,6 +7,7 @@
 #include "platform/images.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
+#include "platform/windc.h"
 
 TForm1* Form1 = nullptr;
 
@@ -81,6 +82,9 @@ void TForm1::RunFrame(double measured) {
 
 void TForm1::AppIdle(TObject* /*Sender*/, bool& Done) {
   Done = false;
+  // The wait for the display comes first, so the keys are polled as late as the refresh
+  // allows; the step is measured after it, from frame to frame.
+  WaitForNextFrame();
   std::int64_t now = 0;
   QueryPerformanceCounter(&now);
   double measured = static_cast<double>(now - FLastTick) / static_cast<double>(FFreq);

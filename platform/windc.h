@@ -1,5 +1,7 @@
 #pragma once
-// Output of a finished picture to a window's client area.
+// Output of a finished picture to a window's client area, and the frame loop's pacing.
+#include <chrono>
+
 #include "platform/graphics.h"
 #include "platform/types.h"
 
@@ -16,17 +18,15 @@ int ReleaseDC(HWND window, HDC dc);
 // into the window's own memory (SizeBitmapForWindow), nothing is copied: the pixels are
 // only shown. When the window's content was lost since the last copy (the window was
 // exposed), the whole client area is shown from the window's memory, which holds the
-// last picture. With frame pacing on, it first waits for the display's next refresh
-// after the previous copy to this window. False when the copy failed (no context, no
-// window surface).
+// last picture. It never waits: the frame loop waits before the frame (WaitForNextFrame).
+// False when the copy failed (no context, no window surface).
 bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
             std::uint32_t rop);
 
 // Copies the rectangles of src (at most MaxBlitRects; any more are taken as their
 // bounding box) to the same places of the window behind dc, as a BitBlt of each would,
-// and shows them together: one update, and with frame pacing on one wait. With no
-// rectangles nothing is copied, but the wait still happens, as a present of an unchanged
-// picture waits for the display. False as BitBlt.
+// and shows them together in one update. With no rectangles nothing is copied, but it
+// still ends the frame for WaitForNextFrame's measure. False as BitBlt.
 constexpr int MaxBlitRects = 32;
 bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count);
 
@@ -40,11 +40,22 @@ bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count);
 // has been asked for. A backend without such memory just calls TBitmap::SetSize.
 bool SizeBitmapForWindow(TBitmap& bmp, HWND window, int w, int h);
 
-// Frame pacing: while on, BitBlt waits before it shows until one display refresh has
-// passed since its previous copy to the same window, as a present synchronised with the
-// display does (the rate of the window's display mode; 60 Hz when it is unknown), by
-// sleeping. A copy that comes later than that shows at once. On from the start; the
-// benchmarks turn it off to see what the machine can do, and the tests so they run fast.
+// The frame loop's wait, called first in each frame: with frame pacing on, it sleeps
+// until the display's next refresh less what a frame is measured to need (the longest of
+// the last 60 frames from the end of this wait to the end of the frame's last copy to a
+// window) and a millisecond's margin, then brings the key state and focus up to date, so
+// that the frame polls the keys as late as the refresh allows and its copies come one
+// refresh apart, as with a present synchronised with the display. The refresh rate is
+// the one the system reports for the display of the window copied to last, 60 Hz when it
+// reports none. A frame that comes too late starts at once, with no burst to catch up.
+// It never sleeps longer than one refresh, whatever the clock does (a clock set back or
+// forward under the program costs a refresh at most). In a browser, whose loop runs one
+// pass per animation frame, and with pacing off, it returns at once.
+// (A backend that still has its own toolkit waits in BitBlt instead, as before.)
+void WaitForNextFrame();
+
+// Frame pacing (WaitForNextFrame): on from the start; the benchmarks turn it off to see
+// what the machine can do, and the tests so they run fast.
 void SetFramePacing(bool on);
 
 namespace platform_testing {
@@ -55,4 +66,9 @@ void RefuseWindowMemory(bool on);
 // area, which is what the window shows once it has been copied or shown there; 0 outside
 // it or when the window has no memory yet.
 std::uint32_t ShownPixel(HWND window, int x, int y);
+// Test seam: the display refresh rate frame pacing follows, in Hz, as if the system had
+// reported it; 0 (the start) for what the system reports.
+void SetRefreshRate(int hz);
+// The time between refreshes that WaitForNextFrame paces to now.
+std::chrono::nanoseconds FramePeriod();
 }  // namespace platform_testing

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/common/pacing.h"
 #include "platform/driver.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
@@ -38,7 +37,6 @@ struct TForm::Impl final : drv::WindowEvents {
   } lender;
   // The window's content was lost: the next copy shows the whole client area.
   bool exposed = false;
-  platcommon::PresentPacer pacer;
 
   // Takes the lent memory back from its borrower.
   void Reclaim() {
@@ -78,5 +76,9 @@ bool IsFullScreenToggle(int vk, std::uint32_t shift, bool repeat);
 // until it is released (or a plain Enter is pressed).
 void HideEnterUntilReleased();
 void EnterPressedPlainly();
+
+// A copy to the window has been shown: the end, so far, of this frame for the frame
+// wait's measure (frame_wait.cpp), whose rate follows this window's display.
+void FramePresented(HWND window);
 
 }  // namespace platcommon

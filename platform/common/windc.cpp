@@ -1,17 +1,15 @@
 // Window output over the driver: clipping to the source and the client area, the window's
 // memory lent to the bitmap that presents into it, showing the whole client area after
-// the window lost its content, and pacing.
+// the window lost its content, and telling the frame wait when a present ended.
 #include "platform/windc.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 
 #include "platform/common/core.h"
 
 namespace {
 
-bool g_pacing = true;
 bool g_refuseWindowMemory = false;
 
 // A bitmap over this many bytes is never made: the window's memory is not asked for
@@ -37,17 +35,8 @@ bool Clip(Piece& p, const TBitmap& src, int cw, int ch) {
   return p.w > 0 && p.h > 0;
 }
 
-// Waits for the next refresh of the window's display after its previous present, where
-// frames are paced by sleeping.
-void Pace(drv::Driver& d, TForm::Impl& form) {
-  if (!g_pacing || d.FramesByWait()) return;
-  int hz = d.RefreshHz(form.window);
-  if (hz <= 0) hz = 60;  // unknown, as under Xvfb
-  form.pacer.Wait(std::chrono::nanoseconds(1'000'000'000 / hz));
-}
-
-// Copies the pieces to the window (unless src draws into its memory already), waits for
-// the display when pacing, and shows them in one update.
+// Copies the pieces to the window (unless src draws into its memory already) and shows
+// them in one update.
 bool Show(HDC dc, const TBitmap& src, Piece* pieces, int count) {
   TForm::Impl* form = platcommon::FormForWindow(static_cast<HWND>(dc));
   drv::Driver& d = drv::Active();
@@ -91,9 +80,10 @@ bool Show(HDC dc, const TBitmap& src, Piece* pieces, int count) {
     const int h = lent ? ch : std::min(ch, src.Height());
     if (w > 0 && h > 0) shown[n++] = drv::Rect{0, 0, w, h};
   }
-  Pace(d, *form);
-  if (n == 0) return true;
-  return d.Present(form->window, from->ScanLine(0), from->Width(), from->Height(), shown, n);
+  const bool ok =
+      n == 0 || d.Present(form->window, from->ScanLine(0), from->Width(), from->Height(), shown, n);
+  platcommon::FramePresented(static_cast<HWND>(dc));
+  return ok;
 }
 
 }  // namespace
@@ -147,8 +137,6 @@ bool SizeBitmapForWindow(TBitmap& bmp, HWND window, int w, int h) {
   form->lender.borrower = &bmp;
   return true;
 }
-
-void SetFramePacing(bool on) { g_pacing = on; }
 
 namespace platform_testing {
 void RefuseWindowMemory(bool on) { g_refuseWindowMemory = on; }

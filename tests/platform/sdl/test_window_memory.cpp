@@ -67,12 +67,15 @@ TEST_F(WindowMemory, AResizeThereAndBackBetweenTwoFrames) {
 
 TEST_F(WindowMemory, PacedPresentsAreARefreshApart) {
   // The dummy display reports no refresh rate, so the pace is the default 60 Hz; sleeping
-  // never ends early, so four paced presents span at least three refreshes.
+  // never ends early, so four paced frames span at least three refreshes.
   SetClientSize(64, 48);
   PresentFrame();  // sized outside the measurement
   SetFramePacing(true);
   const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 4; ++i) PresentFrame();
+  for (int i = 0; i < 4; ++i) {
+    WaitForNextFrame();
+    PresentFrame();
+  }
   const auto spent = std::chrono::steady_clock::now() - start;
   SetFramePacing(false);
   EXPECT_GE(spent, std::chrono::microseconds(3 * 1'000'000 / 60 - 100));
