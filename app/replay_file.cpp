@@ -2,7 +2,6 @@
 #include "app/replay_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <filesystem>
 
@@ -16,8 +15,20 @@ std::uint32_t ReadU32(const std::uint8_t* p) {
 void PutU32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
+// The bits of a double and back (std::bit_cast, which one of the toolchains lacks).
+std::uint64_t BitsOf(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof(bits));
+  return bits;
+}
+double DoubleOf(std::uint64_t bits) {
+  double v;
+  std::memcpy(&v, &bits, sizeof(v));
+  return v;
+}
+
 void PutFrame(std::uint8_t* p, const TReplayFrame& f) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(f.Step);
+  const std::uint64_t bits = BitsOf(f.Step);
   for (int i = 0; i < 8; ++i) p[i] = static_cast<std::uint8_t>(bits >> (8 * i));
   p[8] = f.Keys;
 }
@@ -96,7 +107,7 @@ bool ParseReplay(std::span<const std::uint8_t> bytes, TReplay& out, std::string&
       error = "frame " + std::to_string(i) + " of the recording has unknown keys";
       return false;
     }
-    frames.push_back({std::bit_cast<double>(bits), p[8]});
+    frames.push_back({DoubleOf(bits), p[8]});
   }
   out.GameVersion = std::move(version);
   out.Seed = seed;

@@ -2,7 +2,6 @@
 // file cut off at any moment still reads.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -16,6 +15,12 @@
 #include "app/version.h"
 
 namespace {
+
+std::uint64_t BitsOf(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof(bits));
+  return bits;
+}
 
 TReplay Sample(std::size_t frames) {
   TReplay r;
@@ -61,7 +66,7 @@ TEST(ReplayFile, KeepsEveryStepBitForBit) {
   EXPECT_EQ(back.Seed, 0xDEADBEEFu);
   ASSERT_EQ(back.Frames.size(), std::size(steps));
   for (std::size_t i = 0; i < std::size(steps); ++i) {
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(back.Frames[i].Step), std::bit_cast<std::uint64_t>(steps[i]));
+    EXPECT_EQ(BitsOf(back.Frames[i].Step), BitsOf(steps[i]));
     EXPECT_EQ(back.Frames[i].Keys, PollFire | PollZap);
   }
 }

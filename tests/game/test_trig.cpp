@@ -2,8 +2,8 @@
 // tube's points and the synthesiser's folds need them, and the same bits on every system.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <random>
 
@@ -11,10 +11,16 @@
 
 namespace {
 
+std::uint64_t BitsOf(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof(bits));
+  return bits;
+}
+
 // How many doubles lie between a and b.
 std::int64_t UlpsApart(double a, double b) {
   auto key = [](double v) {
-    const auto bits = std::bit_cast<std::int64_t>(v);
+    const auto bits = static_cast<std::int64_t>(BitsOf(v));
     return bits < 0 ? std::numeric_limits<std::int64_t>::min() - bits : bits;
   };
   const std::int64_t d = key(a) - key(b);
