@@ -22,6 +22,8 @@ namespace {
 class TBot : public TForm1 {
  public:
   TBot() { DoCreate(); }
+  // A recording made here plays the same in every build: the window and the sound
+  // device of the build's own backend play no part in what it records.
   ~TBot() override { DoDestroy(); }
 
   bool Record(const std::string& path) {
@@ -49,9 +51,14 @@ class TBot : public TForm1 {
     const std::int32_t uses = FSweepchargeUses, level = FLevel;
     bool done = true;
     AppIdle(nullptr, done);
-    if (FSweepchargeUses < uses && FLevel == level) ++zaps_;
+    if (FSweepchargeUses < uses && FLevel == level) {
+      ++zaps_;
+      if (FSweepchargeUses == 0) ++bothUsed_;
+    }
     if (FLevel > level) ++warps_;
-    for (double s : FSpikes) spikes_ |= s < 1.0;
+    if (!FAttractMode) {
+      for (double s : FSpikes) spikes_ |= s < 1.0;
+    }
     for (const TEnemy& e : FEnemies) splitters_ |= e.Active && e.Kind == ekSplitter;
     ++frames_;
   }
@@ -88,7 +95,7 @@ class TBot : public TForm1 {
     }
     // A press of its own for each charge: the lock wants a release in between.
     if (zapWhenCrowded && !FWarping && FSweepchargeUses > 0 && (frames_ % 8) == 0 &&
-        (active >= 6 || close >= 2)) {
+        (active >= 4 || close >= 2 || (FLevel >= 2 && active >= 3))) {
       keys |= PollZap;
     }
     return keys;
@@ -97,14 +104,14 @@ class TBot : public TForm1 {
   void Report() const {
     std::fprintf(stderr,
                  "make_replay: %ld frames, level %d, score %d, lives %d, game over %d, warps %d, "
-                 "sweepcharges used %d, spikes %d, splitters %d\n",
-                 frames_, FLevel, FScore, FLives, FGameOver, warps_, zaps_, spikes_, splitters_);
+                 "sweepcharges used %d (both in %d levels), spikes %d, splitters %d\n",
+                 frames_, FLevel, FScore, FLives, FGameOver, warps_, zaps_, bothUsed_, spikes_, splitters_);
   }
 
   bool Over() const { return FGameOver && !FAttractMode; }
   std::int32_t Level() const { return FLevel; }
   long frames_ = 0;
-  int warps_ = 0, zaps_ = 0;
+  int warps_ = 0, zaps_ = 0, bothUsed_ = 0;
   bool spikes_ = false, splitters_ = false;
 };
 
