@@ -16,14 +16,17 @@ name=kalvern-$version-win64
 stage=$build/$name
 rm -rf "$stage" "$build/$name.zip"
 mkdir -p "$stage"
+# The last commit's time: strip writes it into the executable's header (it would write
+# the time of the strip), and it is the zip's time for every file.
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
+export SOURCE_DATE_EPOCH
 x86_64-w64-mingw32-strip -o "$stage/kalvern.exe" "$build/kalvern.exe"
 sed "s/@VERSION@/$version/" resources/windows-readme.txt | sed 's/$/\r/' >"$stage/README.txt"
 cat LICENSE resources/windows-notice.txt | sed 's/$/\r/' >"$stage/LICENSE.txt"
 sed 's/$/\r/' /usr/share/doc/mingw-w64-common/copyright >"$stage/THIRD-PARTY.txt"
 # zip keeps local times: the time is set and read in UTC, so the time zone leaves no trace.
-sde=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || date +%s)}
 chmod 0755 "$stage" "$stage/kalvern.exe"
 chmod 0644 "$stage/README.txt" "$stage/LICENSE.txt" "$stage/THIRD-PARTY.txt"
-TZ=UTC touch -d "@$sde" "$stage" "$stage"/*
+TZ=UTC touch -d "@$SOURCE_DATE_EPOCH" "$stage" "$stage"/*
 (cd "$build" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -9 -X -@ "$name.zip")
 echo "built $build/kalvern.exe and $build/$name.zip"
