@@ -18,6 +18,9 @@ copy=$work/the-second-copy-of-kalvern
 rm -rf "$work"
 mkdir -p "$work"
 git clone -q --shared "$root" "$copy"
+# The node packages the web installer checks for are the locked ones either way: copied,
+# not fetched again.
+[ -d tools/web/node_modules ] && cp -a tools/web/node_modules "$copy/tools/web/"
 step "cloned $(git -C "$copy" log -1 --format=%h) into $copy"
 
 # Five builds at once share the machine.
