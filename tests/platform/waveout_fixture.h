@@ -1,7 +1,7 @@
 #pragma once
-// What the wave-out tests of every backend whose device plays on its own share: the
-// format the game plays, a recorder of what the callback saw, buffers, and a fixture with
-// one device open.
+// What the wave-out tests share on every driver: the format the game plays, a recorder of
+// what the callback saw, buffers, and a fixture with one device open (on a driver whose
+// device has no thread of its own, a stand-in plays it).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/waveout.h"
+#include "tests/support/driver.h"
 
 namespace waveout_testing {
 using namespace std::chrono_literals;
@@ -94,6 +95,7 @@ struct Buffers {
 class WaveOut : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (!device_.Running()) GTEST_SKIP() << "the device would play on a thread of its own, and none can be had here";
     ASSERT_EQ(platform_testing::OpenWaveOutDevices(), 0) << "a device was left open";
     const WAVEFORMATEX f = Mono16();
     ASSERT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &f, Recorder::Proc,
@@ -129,6 +131,10 @@ class WaveOut : public ::testing::Test {
 
   Recorder rec;
   HWAVEOUT hwo = 0;
+
+ private:
+  // Where the driver's device has no thread of its own (the null driver), one plays here.
+  DeviceThread device_;
 };
 
 }  // namespace waveout_testing

@@ -4,6 +4,7 @@
 // only when told to).
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +13,25 @@
 #include "platform/driver.h"
 #include "platform/null/null_driver.h"
 #endif
+
+// The test main's choice of driver, before Application.Initialize: --kalvern-driver=null
+// runs the tests on the null driver, =system (or none) on the backend's own. The argument
+// is taken out of argv.
+inline void ChooseDriver(int& argc, char** argv) {
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--kalvern-driver=null") == 0) {
+#if KALVERN_HAS_DRIVER
+      drv::Use(drv::NullDriver());
+#endif
+      continue;
+    }
+    if (std::strcmp(argv[i], "--kalvern-driver=system") == 0) continue;
+    argv[kept++] = argv[i];
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+}
 
 // True when the active driver can render a line of text (the null backend has no fonts;
 // a browser page's canvas is missing under node).

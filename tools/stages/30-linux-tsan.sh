@@ -7,4 +7,4 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS_
   -DKALVERN_SANITIZE=thread -DKALVERN_BENCH=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target kalvern_tests
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --output-on-failure -j "$jobs" -L unit -R '^(Audio|WaveOut)')
+  ctest --output-on-failure -j "$jobs" -L unit -R '(^|[.])(Audio|WaveOut)')

@@ -4,9 +4,11 @@
 
 #include "platform/forms.h"
 #include "platform/windc.h"
+#include "tests/support/driver.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ChooseDriver(argc, argv);
   Application.Initialize();
   SetFramePacing(false);
   return RUN_ALL_TESTS();

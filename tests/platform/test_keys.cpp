@@ -1,0 +1,129 @@
+// The contract of key events, the polled key state and the focus, with and without the
+// tests' seam, run against every driver.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/forms.h"
+#include "platform/keyboard.h"
+#include "tests/platform/probe.h"
+
+namespace {
+using contract::PumpFor;
+
+contract::Probe& Probe() { return contract::Active(); }
+
+class Keys : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = Probe().NoInput(); !why.empty()) GTEST_SKIP() << why;
+    Application.ProcessMessages();
+  }
+  void TearDown() override {
+    platform_testing::SetKeyOverride(false);
+    Application.ProcessMessages();
+  }
+};
+
+constexpr int kGameKeys[] = {VK_LEFT, VK_RIGHT, VK_UP,    VK_DOWN,   VK_SPACE, VK_SHIFT,
+                             VK_RETURN, VK_ESCAPE, 'A', 'D', 'W', 'Y', 'Z'};
+
+}  // namespace
+
+TEST_F(Keys, KeyEventsReachTheFormWithTheirCodeAndModifiers) {
+  struct Case {
+    const char* name;
+    int vk;
+    std::uint32_t shift;
+  };
+  const Case cases[] = {
+      {"a", 'A', 0},
+      {"z with shift", 'Z', ssShift},
+      {"digit", '7', 0},
+      {"return", VK_RETURN, 0},
+      {"escape", VK_ESCAPE, 0},
+      {"space with ctrl and alt", VK_SPACE, ssCtrl | ssAlt},
+      {"left", VK_LEFT, 0},
+      {"down", VK_DOWN, 0},
+      {"shift", VK_SHIFT, ssShift},
+  };
+  TForm form;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<int> heard;
+    TShiftState shift = 0xFFFF;
+    form.OnKeyDown = [&](TObject* sender, std::uint16_t& key, TShiftState s) {
+      EXPECT_EQ(sender, &form);
+      heard.push_back(key);
+      shift = s;
+    };
+    Probe().Press(form.Handle(), c.vk, c.shift);
+    PumpFor(5);
+    Probe().Release(c.vk);
+    EXPECT_EQ(heard, std::vector<int>{c.vk});
+    EXPECT_EQ(shift, c.shift);
+  }
+}
+
+TEST_F(Keys, KeyEventsGoOnlyToTheWindowTheyName) {
+  TForm a, b;
+  int aKeys = 0, bKeys = 0;
+  a.OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++aKeys; };
+  b.OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++bKeys; };
+  Probe().Press(b.Handle(), VK_SPACE);
+  PumpFor(5);
+  Probe().Release(VK_SPACE);
+  EXPECT_EQ(aKeys, 0);
+  EXPECT_EQ(bKeys, 1);
+}
+
+// A key pressed shows in the polled state while it is held, and not after.
+TEST_F(Keys, PolledStateShowsAKeyWhileItIsHeld) {
+  TForm form;
+  form.Show();
+  PumpFor(5);
+  for (int vk : kGameKeys) {
+    SCOPED_TRACE(vk);
+    EXPECT_EQ(GetAsyncKeyState(vk), 0);
+    Probe().Press(form.Handle(), vk);
+    PumpFor(5);
+    EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), 0x8000u);
+    Probe().Release(vk);
+    PumpFor(5);
+    EXPECT_EQ(GetAsyncKeyState(vk), 0);
+  }
+  for (int vk : {-1, 0, 0xFF, 256, 100000}) EXPECT_EQ(GetAsyncKeyState(vk), 0);
+}
+
+TEST_F(Keys, SeamReportsExactlyTheKeysAndFocusTheTestSets) {
+  TForm form;
+  platform_testing::SetKeyOverride(true);
+  platform_testing::SetFocusWindow(form.Handle());
+  platform_testing::SetKeyDown('Z', true);
+  platform_testing::SetKeyDown(VK_SHIFT, true);
+  EXPECT_EQ(GetFocus(), form.Handle());
+  for (int vk : kGameKeys) {
+    SCOPED_TRACE(vk);
+    const bool down = vk == 'Z' || vk == VK_SHIFT;
+    EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), down ? 0x8000u : 0u);
+  }
+  // A key really held does not show through the seam.
+  Probe().Press(form.Handle(), VK_LEFT);
+  PumpFor(5);
+  EXPECT_EQ(GetAsyncKeyState(VK_LEFT), 0);
+  Probe().Release(VK_LEFT);
+  platform_testing::SetKeyDown('Z', false);
+  EXPECT_EQ(GetAsyncKeyState('Z'), 0);
+  platform_testing::ClearKeys();
+  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
+  for (int vk : {-1, 256, 100000}) EXPECT_EQ(GetAsyncKeyState(vk), 0);
+  platform_testing::SetKeyDown(100000, true);  // ignored, not written out of bounds
+
+  // Switching the seam off forgets what the test set.
+  platform_testing::SetKeyDown('A', true);
+  platform_testing::SetKeyOverride(false);
+  platform_testing::SetKeyOverride(true);
+  EXPECT_EQ(GetAsyncKeyState('A'), 0);
+  EXPECT_EQ(GetFocus(), 0u);
+}
