@@ -101,7 +101,7 @@ void TForm1::FireSweepcharge() {
   FSweepchargeFlash = SweepchargeFlashTime;
   // The sweepcharge's sound comes before its victims' explosions.
   CueSweepcharge();
-  const bool firstUse = FSweepchargeUses == 2;
+  const bool firstUse = FSweepchargeUses == SweepchargesPerLevel;
   for (TEnemy& e : FEnemies) {
     if (!e.Active) continue;
     const TVec2 p = LaneCenter(e.Lane, e.Z);

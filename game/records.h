@@ -18,6 +18,14 @@ inline constexpr double WarpRate = 0.85;
 // background fades with FSweepchargeFlash / SweepchargeFlashTime.
 inline constexpr double SweepchargeFlashTime = 0.35;
 
+// The ships a new game starts with, and the score between awarded ships: the first comes
+// at ExtraLifeStep, each next one ExtraLifeStep later.
+inline constexpr std::int32_t StartLives = 3;
+inline constexpr std::int32_t ExtraLifeStep = 20000;
+// The sweepcharge's charges at the start of every level; the use made with all of them
+// left is the first, which clears the whole tube.
+inline constexpr std::int32_t SweepchargesPerLevel = 2;
+
 // A position on the 1024 x 768 virtual canvas, in pixels.
 struct TVec2 {
   double X = 0;

@@ -12,7 +12,6 @@ constexpr double SpikeShortening = 0.14;
 constexpr std::int32_t SpikePoints = 10;
 constexpr std::int32_t SpikeParticles = 5;
 constexpr TColor SpikeColor = 0x5AFF3C;
-constexpr std::int32_t ExtraLifeStep = 20000;
 
 struct TKindReward {
   std::int32_t Points;

@@ -3,8 +3,8 @@
 
 void TForm1::StartNewGame() {
   FScore = 0;
-  FNextExtraLife = 20000;
-  FLives = 3;
+  FNextExtraLife = ExtraLifeStep;
+  FLives = StartLives;
   FLevel = 1;
   FGameOver = false;
   FAttractMode = false;
@@ -20,7 +20,7 @@ void TForm1::StartLevel(std::int32_t Level) {
   FPlayerLane = 8;
   FPlayerAlive = true;
   FInvulnTimer = 1.2;
-  FSweepchargeUses = 2;
+  FSweepchargeUses = SweepchargesPerLevel;
   FSweepchargeFlash = 0;
   FWarping = false;
   FWarpZ = 0.0;

@@ -17,6 +17,16 @@ struct THudTextPlace {
   double X, Y, Size;
   bool Centred;
 };
+// The lines shown in every mode: the score (glowing), the high score and the level.
+inline constexpr THudTextPlace ScorePlace = {36, 20, 15, false};
+inline constexpr THudTextPlace HighPlace = {0, 20, 12, true};
+inline constexpr THudTextPlace LevelPlace = {869, 20, 12, false};
+// The title screen's prompt, and the credit line where its intro brings it to rest.
+inline constexpr THudTextPlace StartPromptPlace = {0, 435, 14, true};
+inline constexpr THudTextPlace CreditPlace = {0, 712, 12, true};
+// The game-over caption and its prompt.
+inline constexpr THudTextPlace GameOverPlace = {0, 310, 24, true};
+inline constexpr THudTextPlace AgainPromptPlace = {0, 390, 14, true};
 inline constexpr std::u16string_view TitleText = u"KALVERN";
 inline constexpr THudTextPlace TitlePlace = {0, 245, 28, true};
 inline constexpr std::u16string_view HelpLine = u"ARROWS  SPACE-FIRE  Z-SWEEPCHARGE";

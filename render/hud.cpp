@@ -29,7 +29,8 @@ constexpr TColor GameOverGlow = 0x141496, GameOverCore = 0x5A5AFF;
 
 constexpr double IntroDuration = 1.5;
 // The credit line flies from the vanishing point down to its resting place.
-constexpr double CreditStartY = VirtualHeight / 2.0 + TubeCenterOffset.Y, CreditRestY = 712;
+constexpr double CreditStartY = VirtualHeight / 2.0 + TubeCenterOffset.Y;
+constexpr double CreditStartSize = 11.5;
 
 // Prompts blink with a period of 0.625 s, hidden for the first 30 % of it.
 bool PromptShown(double t) { return Frac(1.6 * t) > 0.3; }
@@ -38,11 +39,12 @@ bool PromptShown(double t) { return Frac(1.6 * t) > 0.3; }
 void TForm1::DrawHud(TCanvas& canvas) {
   TShortText text;
   FormatText(text, "%.2d", {FScore});
-  DrawGlowText(canvas, text.View(), 36, 20, 15, ScoreGlow, ScoreCore);
+  DrawGlowText(canvas, text.View(), ScorePlace.X, ScorePlace.Y, ScorePlace.Size, ScoreGlow,
+               ScoreCore);
   FormatText(text, "HIGH %.2d", {FHighScore});
-  DrawTextCentered(canvas, text.View(), 20, 12, HighColor);
+  DrawTextCentered(canvas, text.View(), HighPlace.Y, HighPlace.Size, HighColor);
   FormatText(text, "LEVEL %d", {FLevel});
-  DrawText(canvas, text.View(), 869, 20, 12, LevelColor);
+  DrawText(canvas, text.View(), LevelPlace.X, LevelPlace.Y, LevelPlace.Size, LevelColor);
   if (!FAttractMode) {
     FormatText(text, LivesFormat, {std::max(FLives, 0)});
     DrawText(canvas, text.View(), LivesPlace.X, LivesPlace.Y, LivesPlace.Size, LevelColor);
@@ -54,18 +56,25 @@ void TForm1::DrawHud(TCanvas& canvas) {
   if (FAttractMode && t < IntroDuration) {
     const double u = 1 - t / IntroDuration;
     const double s = 1 / (5 * u + 1);
-    const double y = (1 - u) * CreditRestY + u * CreditStartY;
+    const double y = (1 - u) * CreditPlace.Y + u * CreditStartY;
     const TColor core = MakeColor((1 - 0.4 * u) * 255, (1 - 0.2 * u) * 245, 255);
-    DrawGlowTextCentered(canvas, CreditLine, y, 11.5 * s, CreditGlow, core);
+    DrawGlowTextCentered(canvas, CreditLine, y, CreditStartSize * s, CreditGlow, core);
   } else if (FAttractMode) {
     DrawGlowTextCentered(canvas, TitleText, TitlePlace.Y, TitlePlace.Size, TitleGlow, TitleCore);
-    if (PromptShown(t)) DrawTextCentered(canvas, StartPrompt, 435, 14, PromptColor);
+    if (PromptShown(t)) {
+      DrawTextCentered(canvas, StartPrompt, StartPromptPlace.Y, StartPromptPlace.Size,
+                       PromptColor);
+    }
     DrawTextCentered(canvas, HelpLine, HelpPlace.Y, HelpPlace.Size, HelpColor);
     const double p = 0.75 + 0.25 * trig::SinTurns(3 * t / trig::TwoPi);  // sin(3 t)
-    DrawGlowTextCentered(canvas, CreditLine, CreditRestY, 12, CreditGlow,
+    DrawGlowTextCentered(canvas, CreditLine, CreditPlace.Y, CreditPlace.Size, CreditGlow,
                          MakeColor(190 * p, 230 * p, 255 * p));
   } else if (FGameOver) {
-    DrawGlowTextCentered(canvas, GameOverText, 310, 24, GameOverGlow, GameOverCore);
-    if (PromptShown(t)) DrawTextCentered(canvas, AgainPrompt, 390, 14, PromptColor);
+    DrawGlowTextCentered(canvas, GameOverText, GameOverPlace.Y, GameOverPlace.Size, GameOverGlow,
+                         GameOverCore);
+    if (PromptShown(t)) {
+      DrawTextCentered(canvas, AgainPrompt, AgainPromptPlace.Y, AgainPromptPlace.Size,
+                       PromptColor);
+    }
   }
 }

@@ -68,11 +68,11 @@ class TArtForm : public TSceneForm {
     // A little smaller than in play, so the whole star fits above the splash's text line.
     FTubeScale = 268;
     FScore = 31250;
-    FLives = 3;
+    FLives = StartLives;
     FPlayerAlive = true;
     FPlayerLane = 3;
     FInvulnTimer = 0;
-    FSweepchargeUses = 2;
+    FSweepchargeUses = SweepchargesPerLevel;
     FSweepchargeFlash = 0;
     FWarping = false;
     FGameTime = 12.0;

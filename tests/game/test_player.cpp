@@ -218,18 +218,18 @@ TEST_F(Ship, APressThatCannotFireIsUsedUpUntilReleased) {
     FWarping = c.warping;
     FKeyZap = true;
     UpdateGame(0.01);
-    EXPECT_EQ(FSweepchargeUses, 2);
+    EXPECT_EQ(FSweepchargeUses, SweepchargesPerLevel);
     EXPECT_TRUE(FZapLock);
     // Holding on past the return, or into the next level, fires nothing.
     for (int i = 0; i < 150; ++i) UpdateGame(0.01);
     EXPECT_TRUE(FPlayerAlive);
     EXPECT_FALSE(FWarping);
-    EXPECT_EQ(FSweepchargeUses, 2);
+    EXPECT_EQ(FSweepchargeUses, SweepchargesPerLevel);
     FKeyZap = false;
     UpdateGame(0.01);
     FKeyZap = true;
     UpdateGame(0.01);
-    EXPECT_EQ(FSweepchargeUses, 1);
+    EXPECT_EQ(FSweepchargeUses, SweepchargesPerLevel - 1);
   }
 }
 

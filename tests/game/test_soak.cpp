@@ -46,8 +46,9 @@ class Soak : public GameFixture {
     if (FLives < 0) return "lives below 0";
     if (FPlayerAlive && FLives < 1) return "a ship in play with no ship left";
     if (FEnemiesToSpawn < 0 || FEnemiesToSpawn > 3 * FLevel + 6) return "enemies to spawn";
-    if (FSweepchargeUses < 0 || FSweepchargeUses > 2) return "sweepcharge uses";
-    if (!(FSweepchargeFlash >= 0 && FSweepchargeFlash <= 0.35)) return "sweepcharge flash";
+    if (FSweepchargeUses < 0 || FSweepchargeUses > SweepchargesPerLevel) return "sweepcharge uses";
+    if (!(FSweepchargeFlash >= 0 && FSweepchargeFlash <= SweepchargeFlashTime))
+      return "sweepcharge flash";
     if (!(FMoveCooldown >= -MaxFrameStep && FMoveCooldown <= 0.075)) return "move cooldown";
     if (!(FFireCooldown >= -MaxFrameStep && FFireCooldown <= 0.11)) return "fire cooldown";
     if (!(FInvulnTimer >= -MaxFrameStep && FInvulnTimer <= 2.0)) return "invulnerability";

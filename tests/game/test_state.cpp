@@ -30,9 +30,9 @@ TEST_F(GameState, ANewGameKeepsTheRunsHighScore) {
   StartNewGame();
   EXPECT_EQ(FHighScore, 31000);
   EXPECT_EQ(FScore, 0);
-  EXPECT_EQ(FLives, 3);
+  EXPECT_EQ(FLives, StartLives);
   EXPECT_EQ(FLevel, 1);
-  EXPECT_EQ(FNextExtraLife, 20000);
+  EXPECT_EQ(FNextExtraLife, ExtraLifeStep);
   EXPECT_FALSE(FGameOver);
   EXPECT_FALSE(FAttractMode);
   EXPECT_EQ(FEnemiesToSpawn, 9);

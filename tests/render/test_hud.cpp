@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "render/font.h"
 #include "tests/support/fixture.h"
 #include "tests/support/golden.h"
 
@@ -68,6 +69,16 @@ class HudTest : public FormFixture {
                                          TColor glow, TColor core) {
     return Strokes([&](TCanvas& cv) { DrawGlowTextCentered(cv, t, y, size, glow, core); });
   }
+  // The text drawn plain at its HUD place, from its left end or centred.
+  std::vector<TStrokeRecord> At(std::u16string_view t, const THudTextPlace& p, TColor c) {
+    return p.Centred ? Centred(t, p.Y, p.Size, c) : Plain(t, p.X, p.Y, p.Size, c);
+  }
+  std::vector<TStrokeRecord> GlowAt(std::u16string_view t, const THudTextPlace& p, TColor glow,
+                                    TColor core) {
+    return p.Centred ? GlowCentred(t, p.Y, p.Size, glow, core) : Strokes([&](TCanvas& cv) {
+      DrawGlowText(cv, t, p.X, p.Y, p.Size, glow, core);
+    });
+  }
 
   void InPlay() {
     StartNewGame();
@@ -94,25 +105,23 @@ TEST_F(HudTest, NumbersAreFormattedIntoTheirLines) {
     FLives = c.lives;
     FSweepchargeUses = c.charges;
     const std::vector<TStrokeRecord> hud = Hud();
-    EXPECT_TRUE(Contains(hud, Strokes([&](TCanvas& cv) {
-      DrawGlowText(cv, c.scoreText, 36, 20, 15, 0x8C5A14, 0xFFE66E);
-    })));
-    EXPECT_TRUE(Contains(hud, Centred(c.highText, 20, 12, 0xFAD2A0)));
-    EXPECT_TRUE(Contains(hud, Plain(c.levelText, 869, 20, 12, Yellow)));
-    EXPECT_TRUE(Contains(hud, Plain(c.livesText, 36, 62, 11, Yellow)));
-    EXPECT_TRUE(Contains(hud, Plain(c.zapperText, 869, 52, 11, LightRed)));
+    EXPECT_TRUE(Contains(hud, GlowAt(c.scoreText, ScorePlace, 0x8C5A14, 0xFFE66E)));
+    EXPECT_TRUE(Contains(hud, At(c.highText, HighPlace, 0xFAD2A0)));
+    EXPECT_TRUE(Contains(hud, At(c.levelText, LevelPlace, Yellow)));
+    EXPECT_TRUE(Contains(hud, At(c.livesText, LivesPlace, Yellow)));
+    EXPECT_TRUE(Contains(hud, At(c.zapperText, ZapperPlace, LightRed)));
   }
 }
 
 TEST_F(HudTest, AttractModeLeavesOutLivesAndCharges) {
   FGameTime = 2.0;
   const std::vector<TStrokeRecord> hud = Hud();
-  EXPECT_TRUE(Contains(hud, Centred(u"HIGH 15000", 20, 12, 0xFAD2A0)));
-  EXPECT_TRUE(Contains(hud, Plain(u"LEVEL 1", 869, 20, 12, Yellow)));
+  EXPECT_TRUE(Contains(hud, At(u"HIGH 15000", HighPlace, 0xFAD2A0)));
+  EXPECT_TRUE(Contains(hud, At(u"LEVEL 1", LevelPlace, Yellow)));
   EXPECT_EQ(CountColor(hud, LightRed), 0u);
   for (const TStrokeRecord& s : hud) {
     if (s.Color == Yellow) {
-      EXPECT_LT(s.Y1, 62);
+      EXPECT_LT(s.Y1, LivesPlace.Y);
     }
   }
 }
@@ -142,12 +151,12 @@ TEST_F(HudTest, IntroFliesTheCreditLineOutOfTheTube) {
 TEST_F(HudTest, TitleScreenAfterTheIntro) {
   FGameTime = 2.0;
   const std::vector<TStrokeRecord> hud = Hud();
-  EXPECT_TRUE(Contains(hud, GlowCentred(u"KALVERN", 245, 28, 0x0A82A0, TitleCore)));
+  EXPECT_TRUE(Contains(hud, GlowAt(u"KALVERN", TitlePlace, 0x0A82A0, TitleCore)));
   // frac(3.2) = 0.2: the prompt is in the hidden part of its blink.
-  EXPECT_FALSE(Contains(hud, Centred(u"PRESS ENTER OR SPACE", 435, 14, White)));
-  EXPECT_TRUE(Contains(hud, Centred(u"ARROWS  SPACE-FIRE  Z-SWEEPCHARGE", 650, 11, HelpColor)));
+  EXPECT_FALSE(Contains(hud, At(u"PRESS ENTER OR SPACE", StartPromptPlace, White)));
+  EXPECT_TRUE(Contains(hud, At(u"ARROWS  SPACE-FIRE  Z-SWEEPCHARGE", HelpPlace, HelpColor)));
   // The pulse at t = 2: p = 0.75 + 0.25 sin 6.
-  EXPECT_TRUE(Contains(hud, GlowCentred(Credit, 712, 12, CreditGlow, Rgb(129, 156, 173))));
+  EXPECT_TRUE(Contains(hud, GlowAt(Credit, CreditPlace, CreditGlow, Rgb(129, 156, 173))));
   EXPECT_EQ(CountColor(hud, GameOverCore), 0u);
 }
 
@@ -156,9 +165,10 @@ TEST_F(HudTest, CreditLinePulsesBetweenHalfAndFullBrightness) {
   const double brightest = 3.14159265358979323846 / 6 + 2 * 3.14159265358979323846 / 3;
   const double darkest = brightest + 3.14159265358979323846 / 3;
   FGameTime = brightest;
-  EXPECT_TRUE(Contains(Hud(), GlowCentred(Credit, 712, 12, CreditGlow, Rgb(190, 230, 255))));
+  EXPECT_TRUE(Contains(Hud(), GlowAt(Credit, CreditPlace, CreditGlow, Rgb(190, 230, 255))));
   FGameTime = darkest;
-  EXPECT_TRUE(Contains(Hud(), GlowCentred(Credit, 712, 12, CreditGlow, Rgb(95, 115, 128))));  // 127.5 -> 128
+  // 127.5 goes to 128
+  EXPECT_TRUE(Contains(Hud(), GlowAt(Credit, CreditPlace, CreditGlow, Rgb(95, 115, 128))));
 }
 
 TEST_F(HudTest, PromptsBlinkWithThePeriodOfFiveEighthsOfASecond) {
@@ -180,8 +190,8 @@ TEST_F(HudTest, PromptsBlinkWithThePeriodOfFiveEighthsOfASecond) {
     FGameTime = c.t;
     const std::vector<TStrokeRecord> hud = Hud();
     const std::vector<TStrokeRecord> prompt =
-        c.attract ? Centred(u"PRESS ENTER OR SPACE", 435, 14, White)
-                  : Centred(u"PRESS ENTER TO PLAY AGAIN", 390, 14, White);
+        c.attract ? At(u"PRESS ENTER OR SPACE", StartPromptPlace, White)
+                  : At(u"PRESS ENTER TO PLAY AGAIN", AgainPromptPlace, White);
     EXPECT_EQ(Contains(hud, prompt), c.shown);
     if (!c.shown) {
       EXPECT_EQ(CountColor(hud, White), 0u);
@@ -194,8 +204,8 @@ TEST_F(HudTest, GameOverCaptionOnlyAfterAGame) {
   FGameOver = true;
   FGameTime = 30.25;
   const std::vector<TStrokeRecord> over = Hud();
-  EXPECT_TRUE(Contains(over, GlowCentred(u"GAME OVER", 310, 24, 0x141496, GameOverCore)));
-  EXPECT_TRUE(Contains(over, Centred(u"PRESS ENTER TO PLAY AGAIN", 390, 14, White)));
+  EXPECT_TRUE(Contains(over, GlowAt(u"GAME OVER", GameOverPlace, 0x141496, GameOverCore)));
+  EXPECT_TRUE(Contains(over, At(u"PRESS ENTER TO PLAY AGAIN", AgainPromptPlace, White)));
   EXPECT_EQ(CountColor(over, TitleCore), 0u);
   EXPECT_EQ(CountColor(over, CreditGlow), 0u);
 
