@@ -9,6 +9,7 @@
 
 #include "app/replay_file.h"
 #include "app/version.h"
+#include "game/measures.h"
 #include "game/records.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
@@ -23,11 +24,7 @@ inline constexpr double MaxFrameStep = 0.05;
 // for a measurement that is not a number), and never below 0.
 double ClampFrameStep(double measured);
 
-inline constexpr int VirtualWidth = 1024;
-inline constexpr int VirtualHeight = 768;
-
-// The stream: mono, signed 16-bit, AudioSampleRate samples per second.
-inline constexpr int AudioSampleRate = 22050;
+// The game's queue of sound: four buffers of 512 samples (AudioSampleRate, game/measures.h).
 inline constexpr int AudioBufferCount = 4;
 inline constexpr int AudioBufferSamples = 512;
 inline constexpr int AudioBufferBytes = AudioBufferSamples * 2;

@@ -4,7 +4,8 @@
 // the end-to-end geometry tool reports it.
 #include <cmath>
 
-#include "app/Unit1.h"
+#include "game/measures.h"
+#include "platform/types.h"
 
 struct TFramePlace {
   double Scale;  // client pixels per canvas pixel

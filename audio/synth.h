@@ -3,7 +3,7 @@
 // every sample, and their tests call them directly.
 #include <cmath>
 
-#include "app/Unit1.h"
+#include "game/measures.h"
 
 namespace synth {
 inline constexpr double SampleRate = AudioSampleRate;

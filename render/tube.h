@@ -5,7 +5,7 @@
 // them directly.
 #include <cstdint>
 
-#include "app/Unit1.h"
+#include "game/measures.h"
 #include "game/records.h"
 #include "platform/types.h"
 
