@@ -12,10 +12,6 @@ namespace {
 
 bool g_refuseWindowMemory = false;
 
-// A bitmap over this many bytes is never made: the window's memory is not asked for
-// either (a 16384 x 16384 client is the largest such).
-constexpr std::int64_t MaxPictureBytes = std::int64_t{1} << 30;
-
 // One piece of a copy: w x h pixels of the source from (sx, sy) to (x, y) of the window.
 struct Piece {
   int x, y, w, h, sx, sy;
@@ -122,9 +118,8 @@ bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count) {
 bool SizeBitmapForWindow(TBitmap& bmp, HWND window, int w, int h) {
   TForm::Impl* form = platcommon::FormForWindow(window);
   // A size refused before is not tried again, here or by the driver, until another is
-  // asked for; one too big to draw is never lent for.
-  if (!form || g_refuseWindowMemory || bmp.Refuses(w, h) || w <= 0 || h <= 0 ||
-      std::int64_t{w} * h * 4 > MaxPictureBytes)
+  // asked for; one too big for any bitmap (TBitmap::Fits) is never lent for.
+  if (!form || g_refuseWindowMemory || bmp.Refuses(w, h) || w <= 0 || h <= 0 || !TBitmap::Fits(w, h))
     return bmp.SetSize(w, h);
   // Whoever borrows the memory gives it up first: lending it anew may replace it.
   form->Reclaim();

@@ -641,3 +641,17 @@ TEST_F(Forms, SizeBitmapForWindowLendsTheWindowsMemoryUntilTheSizeChanges) {
     form.SetClientSize(32, 24);
   }
 }
+
+// A client too big for any picture (past 1 GiB of pixels) gets no bitmap: the window's
+// memory is not asked for, and the bitmap stays empty until a size that fits.
+TEST_F(Forms, SizeBitmapForWindowRefusesAPictureTooBigForAnyBitmap) {
+  TForm form;
+  form.SetClientSize(20000, 20000);
+  TBitmap bmp;
+  EXPECT_FALSE(SizeBitmapForWindow(bmp, form.Handle(), 20000, 20000));
+  EXPECT_EQ(bmp.Width(), 0);
+  EXPECT_FALSE(bmp.Borrowed());
+  form.SetClientSize(64, 48);
+  EXPECT_TRUE(SizeBitmapForWindow(bmp, form.Handle(), 64, 48));
+  EXPECT_EQ(bmp.Width(), 64);
+}
