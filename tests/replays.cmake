@@ -3,7 +3,9 @@
 # backend (the web build's program under node, the Windows one under wine). A change that
 # alters the game on purpose writes the new lines in the same commit, and says why.
 if(KALVERN_PLATFORM STREQUAL "web")
-  set(replay_program kalvern_node)
+  # Plain node: the emulator the toolchain names passes options this node refuses.
+  find_program(KALVERN_REPLAY_NODE node REQUIRED)
+  set(replay_program ${KALVERN_REPLAY_NODE} $<TARGET_FILE:kalvern_node>)
 else()
   set(replay_program kalvern)
 endif()
