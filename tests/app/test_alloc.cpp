@@ -1,6 +1,9 @@
 // A frame allocates nothing: a counting operator new around many frames of play.
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
 #include <new>
 
 #include "platform/timing.h"
@@ -44,9 +47,10 @@ class Allocation : public FormFixture {
     platform_testing::RefuseWindowMemory(false);
   }
 
-  // One frame through the real frame driver, 1/60 s after the previous one.
+  // One frame through the real frame driver, 1/60 s after the previous one (and
+  // extraTicks_ more).
   void Frame() {
-    platform_testing::FreezeCounter(true, FLastTick + FFreq / 60);
+    platform_testing::FreezeCounter(true, FLastTick + FFreq / 60 + extraTicks_);
     bool done = true;
     AppIdle(nullptr, done);
   }
@@ -62,6 +66,8 @@ class Allocation : public FormFixture {
     for (int i = 0; i < 4; ++i) SpawnExplosion(35, 0x3CE6FF, 300 + 100 * i, 400);
     for (int k = 0; k < LaneCount; ++k) FSpikes[k] = 0.3 + 0.04 * k;
   }
+
+  std::int64_t extraTicks_ = 0;
 
   long CountFrames(int frames, std::uint32_t seed) {
     RandSeed(seed);
@@ -118,6 +124,39 @@ TEST_F(Allocation, FramesAfterAResizeAllocateNothing) {
       EXPECT_EQ(FScreenBuffer->Width(), w);
     }
   }
+}
+
+TEST_F(Allocation, RecordingAndItsWritesAllocateNothing) {
+  const std::string path = (std::filesystem::temp_directory_path() /
+                            ("kalvern-alloc-" + std::to_string(std::random_device{}()) + ".kvr"))
+                               .string();
+  auto writer = std::make_unique<TReplayWriter>();
+  std::string error;
+  ASSERT_TRUE(writer->Open(path, 5, error)) << error;
+  StartRecording(std::move(writer));
+  StartNewGame();
+  Frame();
+  // Ten seconds of frames: the recording is written ten times meanwhile.
+  EXPECT_EQ(CountFrames(600, 9), 0);
+  FRecorder.reset();
+  TReplay written;
+  EXPECT_TRUE(LoadReplay(path, written, error)) << error;
+  EXPECT_EQ(written.Frames.size(), 601u);
+  std::filesystem::remove(path);
+}
+
+TEST_F(Allocation, ReplayedFramesAllocateNothing) {
+  auto replay = std::make_unique<TReplay>();
+  replay->Seed = 17;
+  replay->Frames.push_back({1.0 / 60, PollStart});
+  for (int i = 0; i < 700; ++i) {
+    replay->Frames.push_back({1.0 / 60, static_cast<std::uint8_t>(i % 16)});
+  }
+  StartReplay(std::move(replay));
+  extraTicks_ = 1;  // a sixtieth rounded up, so each recorded frame is due at the next
+  Frame();
+  EXPECT_EQ(CountFrames(600, 10), 0);
+  EXPECT_EQ(FReplayNext, 601u) << "every frame was one of the recording's";
 }
 
 TEST_F(Allocation, TitleAndGameOverScreensAllocateNothing) {

@@ -135,6 +135,34 @@ TEST_F(Recording, TheVerifierPlaysExactlyTheRecordedGame) {
   EXPECT_EQ(VerifyLine(again.Verify(replay)), VerifyLine(got));
 }
 
+// In the window, each recorded frame waits for its time, and of the live keys only Esc
+// counts.
+TEST_F(Recording, AReplayKeepsTheRecordedPaceAndHearsOnlyEsc) {
+  auto replay = std::make_unique<TReplay>();
+  replay->Seed = 8;
+  replay->Frames = {{0.1, PollStart}, {0.1, PollRight}, {-0.5, 0}, {30.0, 0}, {0.1, 0}};
+  StartReplay(std::move(replay));
+  const std::int64_t start = FLastTick;
+  platform_testing::SetKeyDown(VK_LEFT, true);  // live, and ignored
+  struct Step {
+    double at;           // seconds after the replay began
+    std::size_t played;  // frames played by then
+  };
+  // The step back takes no time; the stall of 30 s shows as one second.
+  const Step steps[] = {{0.05, 0}, {0.1, 1}, {0.15, 1}, {0.2, 3}, {1.1, 3}, {1.2, 4}, {1.3, 5}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.at);
+    platform_testing::FreezeCounter(true, start + static_cast<std::int64_t>(s.at * FFreq) + 1);
+    bool done = true;
+    AppIdle(nullptr, done);
+    if (FReplayNext < s.played) AppIdle(nullptr, done);  // two frames due at once
+    EXPECT_EQ(FReplayNext, s.played);
+    EXPECT_FALSE(FKeyLeft);
+  }
+  EXPECT_FALSE(FAttractMode) << "the recorded Enter started a game";
+  EXPECT_DOUBLE_EQ(FGameTime, 4 * MaxFrameStep) << "each step clamped as played";
+}
+
 TEST(Verify, EscInARecordingEndsItThere) {
   TReplay r;
   r.Seed = 3;
