@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The command line and recorded games, with the real program: --help, --version and a bad
+# option without a display; hostile recordings refused in one line with status 2; a game
+# recorded in Xvfb with real key presses, verified twice to the same line, then replayed
+# in its window to its end; a recording that cannot be written leaves the game playing.
+# e2e-profiles: native
+. "$(dirname "$0")/lib.sh"
+
+# ---- no display needed ----------------------------------------------------------------
+expect_status() {  # expect_status STATUS STDOUT-FILE STDERR-FILE ARGS...
+  local want=$1 out=$2 err=$3 rc=0
+  shift 3
+  env -u DISPLAY "$E2E_EXE" "$@" >"$out" 2>"$err" </dev/null || rc=$?
+  [ "$rc" -eq "$want" ] || e2e_fail "kalvern $* ended with $rc, want $want ($(cat "$err"))"
+}
+o=$E2E_OUT/out.txt
+e=$E2E_OUT/err.txt
+expect_status 0 "$o" "$e" --help
+grep -q '^usage: kalvern ' "$o" || e2e_fail "--help prints no usage"
+grep -q -- '--verify FILE' "$o" || e2e_fail "--help does not list --verify"
+[ ! -s "$e" ] || e2e_fail "--help wrote to stderr"
+expect_status 0 "$o" "$e" --version
+version=$(sed -n 's/^project(kalvern VERSION \([0-9.]*\).*/\1/p' "$KALVERN_SOURCE_DIR/CMakeLists.txt")
+[ "$(cat "$o")" = "kalvern $version" ] || e2e_fail "--version printed '$(cat "$o")'"
+for args in "--bogus" "--record" "--verify=" "-x y"; do
+  # shellcheck disable=SC2086
+  expect_status 2 "$o" "$e" $args
+  [ "$(wc -l <"$e")" -eq 1 ] || e2e_fail "kalvern $args: $(wc -l <"$e") lines on stderr"
+  grep -q 'usage: kalvern' "$e" || e2e_fail "kalvern $args: no usage on stderr"
+  [ ! -s "$o" ] || e2e_fail "kalvern $args wrote to stdout"
+done
+
+# Hostile recordings: one line, status 2, no crash, for --verify and --replay alike.
+good=$KALVERN_SOURCE_DIR/tests/data/replays/game-over-on-level-1.kvr
+bad=$E2E_OUT/bad
+mkdir -p "$bad"
+: >"$bad/empty.kvr"
+head -c 20 "$good" >"$bad/cut-header.kvr"
+head -c 1000 "$good" >"$bad/cut-frames.kvr"
+{ printf 'KALVREPX'; tail -c +9 "$good"; } >"$bad/magic.kvr"
+{ head -c 8 "$good"; printf '\002\000\000\000'; tail -c +13 "$good"; } >"$bad/version.kvr"
+{ head -c 32 "$good"; printf '\377\377\377\177'; tail -c +37 "$good"; } >"$bad/claims-more.kvr"
+head -c 5000 /dev/urandom >"$bad/random.kvr"
+{ printf 'KALVREPL'; head -c 5000 /dev/urandom; } >"$bad/random-after-magic.kvr"
+for f in "$bad"/*.kvr "$bad/missing.kvr"; do
+  for mode in --verify --replay; do
+    expect_status 2 "$o" "$e" "$mode" "$f"
+    [ "$(wc -l <"$e")" -eq 1 ] || e2e_fail "$mode $(basename "$f"): $(wc -l <"$e") lines on stderr"
+    grep -q '^kalvern: ' "$e" || e2e_fail "$mode $(basename "$f"): $(cat "$e")"
+  done
+done
+
+# The helpers start the program with no arguments: a wrapper gives them, and becomes the
+# program (its process is the game's).
+with_args() {
+  local wrapper=$E2E_OUT/kalvern-with-args
+  { echo '#!/bin/sh'; printf 'exec %q' "$GAME"; printf ' %q' "$@"; echo; } >"$wrapper"
+  chmod +x "$wrapper"
+  E2E_EXE=$wrapper
+}
+GAME=$E2E_EXE
+
+# ---- a game recorded with real key presses -----------------------------------------
+rec=$E2E_OUT/game.kvr
+rm -f "$rec"
+with_args --record "$rec"
+e2e_open_main_window
+e2e_key Return
+sleep 0.3
+e2e_keydown space
+for step in 1 2 3 4 5 6; do
+  e2e_keydown Left; sleep 0.3; e2e_keyup Left
+  sleep 0.7
+  e2e_keydown Right; sleep 0.4; e2e_keyup Right
+  [ "$step" -eq 3 ] && e2e_key z
+  [ "$step" -eq 5 ] && e2e_key Down
+  sleep 0.6
+done
+e2e_keyup space
+sleep 0.5
+e2e_quit
+if grep -q 'kalvern:' "$E2E_OUT/game.err"; then
+  e2e_fail "recording said: $(cat "$E2E_OUT/game.err")"
+fi
+
+# No display: where the backend still opens a window of its own to verify, SDL's dummy
+# drivers serve.
+verify() { env -u DISPLAY SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$GAME" --verify "$@"; }
+line1=$(verify "$rec" 2>"$e") || e2e_fail "--verify failed: $(cat "$e")"
+line2=$(verify "$rec" 2>"$e") || e2e_fail "--verify failed: $(cat "$e")"
+e2e_log "recorded: $line1"
+[ "$line1" = "$line2" ] || e2e_fail "two verifications differ: '$line1' and '$line2'"
+frames=$(echo "$line1" | sed -n 's/^frames \([0-9]*\) score \([0-9]*\) .*/\1/p')
+score=$(echo "$line1" | sed -n 's/^frames [0-9]* score \([0-9]*\) .*/\1/p')
+[ "${frames:-0}" -gt 300 ] || e2e_fail "only ${frames:-no} frames recorded"
+[ "${score:-0}" -gt 0 ] || e2e_fail "the recorded game scored nothing: $line1"
+echo "$line1" >"$E2E_OUT/game.line"
+
+# ---- replayed in its window, to its end -------------------------------------------
+with_args --replay "$rec"
+e2e_start_game
+shots=0
+prev=""
+changes=0
+start=$(date +%s)
+while kill -0 "$E2E_GAME_PID" 2>/dev/null && [ $(( $(date +%s) - start )) -lt 40 ]; do
+  shot=$E2E_OUT/replay-$shots.png
+  e2e_shot "$shot" 2>/dev/null || break
+  sum=$(md5sum <"$shot" | cut -d' ' -f1)
+  [ "$sum" != "$prev" ] && changes=$((changes + 1))
+  prev=$sum
+  shots=$((shots + 1))
+  sleep 1
+done
+e2e_wait_exit 5 || e2e_fail "the replay did not end by itself"
+[ "$E2E_RC" -eq 0 ] || e2e_fail "the replay ended with status $E2E_RC"
+elapsed=$(( $(date +%s) - start ))
+[ "$changes" -ge 5 ] || e2e_fail "the replay's picture changed $changes times in $shots looks"
+# The recorded game took about 14 s; at its pace the replay does too.
+[ "$elapsed" -ge 10 ] || e2e_fail "the replay took $elapsed s, not the recorded pace"
+
+# ---- a recording that cannot be written ---------------------------------------------
+with_args --record /nonexistent-folder/game.kvr
+e2e_start_game
+sleep 0.5
+e2e_focus "$E2E_WIN"
+e2e_quit
+[ "$(grep -c '^kalvern: ' "$E2E_OUT/game.err")" -eq 1 ] ||
+  e2e_fail "an unwritable recording said: $(cat "$E2E_OUT/game.err")"
+e2e_log "ok"
