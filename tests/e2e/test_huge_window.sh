@@ -9,6 +9,21 @@
 # e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
+# Back at 1024 x 768 (after the $1) the title screen is drawn again, and Esc still ends
+# the game cleanly; the screenshot is kept as $2.png.
+expect_drawn_again_then_quit() {
+  local shot=$E2E_OUT/$2.png x y
+  e2e_geometry "$win"
+  [ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "the client is ${WW}x$WH"
+  e2e_shot "$shot"
+  read -r x y <<<"$(e2e_probe spike 1 4)"
+  e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no picture after the $1 came back"
+  e2e_focus "$win"
+  e2e_quit
+  grep -E 'bad_alloc|terminate called|Sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game reported a fault"
+  return 0
+}
+
 e2e_start_xvfb 1600 1200
 # 2 GB of address space: the game starts in about 130 MB, a picture of 8000 x 8000 takes
 # 256 MB, one of 32767 x 32767 4.3 GB and one of 65535 x 65535 17 GB.
@@ -35,17 +50,7 @@ done
 [ "$big_rss" -gt $((start_rss + 200000)) ] || e2e_fail "8000 x 8000 held only $big_rss kB"
 [ "$small_rss" -lt $((start_rss + 60000)) ] || e2e_fail "after 1 x 1 the game still holds $small_rss kB"
 
-# Drawn again at 1024 x 768: the title screen's spikes and web.
-e2e_geometry "$win"
-[ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "the client is ${WW}x$WH"
-shot=$E2E_OUT/after.png
-e2e_shot "$shot"
-read -r x y <<<"$(e2e_probe spike 1 4)"
-e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no picture after the window came back"
-
-e2e_focus "$win"
-e2e_quit
-grep -E 'bad_alloc|terminate called|Sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game reported a fault"
+expect_drawn_again_then_quit window after
 
 # No limit: nothing but the size rule keeps the picture from being allocated and drawn.
 E2E_EXE=$exe
@@ -68,13 +73,5 @@ e2e_log "65535x65535 (client ${WW}x$WH), no limit: resident at most $peak kB, pe
 [ "$peak" -lt 1000000 ] || e2e_fail "resident memory reached $peak kB at 65535 x 65535"
 xdotool windowsize "$win" 1024 768
 sleep 1.5
-e2e_geometry "$win"
-[ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "the client is ${WW}x$WH"
-shot=$E2E_OUT/after-unlimited.png
-e2e_shot "$shot"
-read -r x y <<<"$(e2e_probe spike 1 4)"
-e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no picture after the unlimited window came back"
-e2e_focus "$win"
-e2e_quit
-grep -E 'bad_alloc|terminate called|Sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game reported a fault"
+expect_drawn_again_then_quit "unlimited window" after-unlimited
 e2e_log "ok"
