@@ -1,10 +1,22 @@
-// Keyboard polling: the four game keys, Esc, and the start of a game.
+// Keyboard and gamepad polling: the four game keys, Esc, and the start of a game.
 #include "app/Unit1.h"
 #include <cstdio>
 
 #include "platform/keyboard.h"
 
 bool KeyDown(int vk) { return (static_cast<std::uint16_t>(GetAsyncKeyState(vk)) & 0x8000u) != 0; }
+
+std::uint8_t PadKeys(const TGamepad& pad) {
+  if (!pad.Connected) return 0;
+  constexpr float Half = 0.5f;
+  std::uint8_t keys = 0;
+  if (pad.DpadLeft || pad.LeftX < -Half) keys |= PollLeft;
+  if (pad.DpadRight || pad.LeftX > Half) keys |= PollRight;
+  if (pad.A || pad.RightTrigger > Half) keys |= PollFire;
+  if (pad.B || pad.X || pad.LeftTrigger > Half) keys |= PollZap;
+  if (pad.Start) keys |= PollStart;
+  return keys;
+}
 
 std::uint8_t TForm1::ReadKeys() const {
   if (Handle() == 0 || Handle() != GetFocus()) return 0;
@@ -16,6 +28,8 @@ std::uint8_t TForm1::ReadKeys() const {
   if (KeyDown(VK_SPACE) || KeyDown(VK_UP) || KeyDown('W')) keys |= PollFire;
   if (KeyDown(VK_SHIFT) || KeyDown(VK_DOWN) || KeyDown('Z') || KeyDown('Y')) keys |= PollZap;
   if (KeyDown(VK_RETURN) || KeyDown(VK_SPACE)) keys |= PollStart;
+  // Pads count through the same focus gate as the keyboard.
+  for (int i = 0; i < MaxGamepads; ++i) keys |= PadKeys(ReadGamepad(i));
   return keys;
 }
 

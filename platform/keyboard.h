@@ -18,11 +18,7 @@ constexpr int VK_DOWN = 0x28;
 // while the key is down. Letters are resolved through the active keyboard layout, so 'Z'
 // is the key that types z, wherever it sits; on a layout that cannot type the letter at
 // all (Cyrillic, Greek, Hebrew) it is the key at the letter's place on a US keyboard.
-// Other bits are 0.
-// A connected gamepad holds keys as well: d-pad or left stick past half its travel hold
-// Left or Right, A or the right trigger hold Up (fire), B, X or the left trigger hold Down
-// (sweepcharge), Start holds Enter. A pad pulled out holds nothing. Backends without pads
-// report the keyboard alone.
+// Other bits are 0. The keyboard alone: gamepads are read apart (platform/gamepad.h).
 std::int16_t GetAsyncKeyState(int vk);
 
 // The window that has the keyboard focus, or 0 when none of ours has it.
@@ -30,7 +26,7 @@ HWND GetFocus();
 
 namespace platform_testing {
 // Test seam: while overrides are on, GetAsyncKeyState and GetFocus report only what the
-// test set here, not the real keyboard (keys a gamepad holds still count).
+// test set here, not the real keyboard.
 void SetKeyOverride(bool on);
 void SetKeyDown(int vk, bool down);
 void ClearKeys();

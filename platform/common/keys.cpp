@@ -1,4 +1,4 @@
-// Key state and focus over the driver, with the tests' seam, and the keys a pad holds.
+// Key state and focus over the driver, with the tests' seam.
 #include <array>
 
 #include "platform/common/core.h"
@@ -17,31 +17,6 @@ bool g_enterHidden = false;
 
 bool InRange(int vk) { return vk >= 0 && vk < 256; }
 
-// A stick or trigger counts as held past half its travel.
-constexpr float HalfTravel = 0.5f;
-
-bool PadHolds(const drv::PadState& p, int vk) {
-  switch (vk) {
-    case VK_LEFT: return p.dpadLeft || p.leftX < -HalfTravel;
-    case VK_RIGHT: return p.dpadRight || p.leftX > HalfTravel;
-    case VK_UP: return p.a || p.rightTrigger > HalfTravel;  // fire
-    case VK_DOWN: return p.b || p.x || p.leftTrigger > HalfTravel;  // sweepcharge
-    case VK_RETURN: return p.start;
-    default: return false;
-  }
-}
-
-bool AnyPadHolds(drv::Driver& d, int vk) {
-  if (vk != VK_LEFT && vk != VK_RIGHT && vk != VK_UP && vk != VK_DOWN && vk != VK_RETURN)
-    return false;
-  for (int i = 0; i < drv::MaxPads; ++i) {
-    drv::PadState p{};
-    d.ReadPad(i, p);
-    if (p.connected && PadHolds(p, vk)) return true;
-  }
-  return false;
-}
-
 bool KeyboardHolds(drv::Driver& d, int vk) {
   if (g_override.on) return InRange(vk) && g_override.down[static_cast<std::size_t>(vk)];
   if (vk <= 0 || vk > 0xFE) return false;
@@ -55,9 +30,7 @@ bool KeyboardHolds(drv::Driver& d, int vk) {
 }  // namespace
 
 std::int16_t GetAsyncKeyState(int vk) {
-  drv::Driver& d = drv::Active();
-  // Pads hold keys, seam or not.
-  return KeyboardHolds(d, vk) || AnyPadHolds(d, vk) ? static_cast<std::int16_t>(0x8000) : 0;
+  return KeyboardHolds(drv::Active(), vk) ? static_cast<std::int16_t>(0x8000) : 0;
 }
 
 HWND GetFocus() {
