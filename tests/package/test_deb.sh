@@ -101,12 +101,12 @@ appstreamcli validate --no-net --pedantic "$root/usr/share/metainfo/org.kalvern.
 appstreamcli validate-tree --no-net "$root" || e2e_fail "appstreamcli validate-tree"
 
 # The manual page renders without complaint and covers keys, pad, fullscreen, the exit
-# statuses and the licence.
+# statuses and the licence (the rendered text is justified: words may stand apart).
 MANWIDTH=80 LC_ALL=C.UTF-8 man --warnings -l "$root/usr/share/man/man6/kalvern.6.gz" \
   >"$E2E_OUT/man.txt" 2>"$E2E_OUT/man.err" || { cat "$E2E_OUT/man.err" >&2; e2e_fail "man -l failed"; }
 [ ! -s "$E2E_OUT/man.err" ] || { cat "$E2E_OUT/man.err" >&2; e2e_fail "man -l warned"; }
 for want in 'KALVERN\(6\)' '^NAME' 'kalvern - arcade shooter' '^KEYS' '^GAMEPAD' '^FULLSCREEN' \
-            'F11, Alt\+Enter' 'Shift, Down, Z, Y' "kalvern $version" '^EXIT STATUS' '2 +the command line' '^COPYRIGHT' 'MIT \(Expat\)'; do
+            'F11, Alt\+Enter' 'Shift, Down, Z, Y' "kalvern $version" '^EXIT STATUS' '^ +2 +the +command +line' '^COPYRIGHT' 'MIT +\(Expat\)'; do
   grep -qE -- "$want" "$E2E_OUT/man.txt" || e2e_fail "the rendered page lacks '$want'"
 done
 
