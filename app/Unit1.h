@@ -31,7 +31,6 @@ inline constexpr int AudioBufferBytes = AudioBufferSamples * 2;
 // The noise source's state when the window is created.
 inline constexpr std::uint32_t NoiseSeedStart = 0x98765432u;
 
-
 // The device callback; the instance value is the main window.
 void WaveOutProc(HWAVEOUT hwo, std::uint32_t uMsg, std::uintptr_t dwInstance,
                  std::uintptr_t dwParam1, std::uintptr_t dwParam2);
@@ -64,6 +63,8 @@ class TForm1 : public TForm {
  protected:
   friend void WaveOutProc(HWAVEOUT, std::uint32_t, std::uintptr_t, std::uintptr_t,
                           std::uintptr_t);
+  // Runs a recording's frames without presenting them (app/verify.cpp).
+  friend class TReplayVerifier;
 
   // ---- frame loop -------------------------------------------------------------------
   std::int64_t FLastTick = 0;  // counter reading at the previous frame's measurement
@@ -93,7 +94,8 @@ class TForm1 : public TForm {
   std::int64_t FReplayStart = 0;   // counter reading when the replay began
   double FReplayDue = 0;           // seconds after FReplayStart at which the next frame is due
   // Takes the next frame of the replay for a frame starting at counter reading now: false
-  // while it is not yet due. Sets FFrameStep and FReplayKeys.
+  // while it is not yet due (in the window), and once the replay is over, when it closes
+  // the window. Sets FFrameStep and FReplayKeys.
   bool TakeReplayFrame(std::int64_t now);
   // One frame of the game without presenting it: the clamped step onto the clock, the
   // poll, the frame step, the picture.
@@ -213,7 +215,6 @@ class TForm1 : public TForm {
   double FStepEnv = 0, FStepFreq = 0, FStepPhase = 0;
   double FWarpEnv = 0, FWarpPhase = 0;
   std::uint32_t FNoiseSeed = 0;
-  friend class TReplayVerifier;
 
   void FillAudio(std::int16_t* buffer, std::int32_t count);
   // The sound cues: each writes its voice values as one block under FAudioLock.
