@@ -1,7 +1,7 @@
 // Keyboard and gamepad polling: the four game keys, Esc, and the start of a game.
-#include "app/Unit1.h"
 #include <cstdio>
 
+#include "app/Unit1.h"
 #include "platform/keyboard.h"
 
 bool KeyDown(int vk) { return (static_cast<std::uint16_t>(GetAsyncKeyState(vk)) & 0x8000u) != 0; }

@@ -119,6 +119,21 @@ elapsed=$(( $(date +%s) - start ))
 # The recorded game took about 14 s; at its pace the replay does too.
 [ "$elapsed" -ge 10 ] || e2e_fail "the replay took $elapsed s, not the recorded pace"
 
+# ---- a game killed while recording keeps all but its last second --------------------
+killed=$E2E_OUT/killed.kvr
+with_args --record "$killed"
+e2e_start_game
+e2e_focus "$E2E_WIN"
+e2e_key Return
+sleep 3.5
+kill -9 "$E2E_GAME_PID"
+wait "$E2E_GAME_PID" 2>/dev/null || true
+E2E_GAME_PID=""
+line=$(verify "$killed" 2>"$e") || e2e_fail "the killed game's recording does not read: $(cat "$e")"
+frames=$(echo "$line" | sed -n 's/^frames \([0-9]*\) .*/\1/p')
+# 3.5 s played at the display's pace; at most the last second is lost.
+[ "${frames:-0}" -ge 60 ] || e2e_fail "the killed game kept only ${frames:-no} frames"
+
 # ---- a recording that cannot be written ---------------------------------------------
 with_args --record /nonexistent-folder/game.kvr
 e2e_start_game
