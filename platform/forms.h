@@ -185,9 +185,11 @@ class TApplication : public TObject {
   // for the next event. Returns when the main form has closed or Terminate was called,
   // after destroying the forms (their destroy events run, newest first).
   // A fresh press of F11, or of Enter with Alt held, in the main form's window toggles its
-  // fullscreen state; a held key's auto-repeat does not toggle again. The key reaches the
-  // form's key event and key state as any other key does. (In a browser, which keeps F11
-  // for itself, Alt+Enter alone.)
+  // fullscreen state; a held key's auto-repeat does not toggle again. F11 reaches the
+  // form's key event and key state as any other key does; the Enter of Alt+Enter (and its
+  // repeats) reaches neither: GetAsyncKeyState reads it as up until it is released, so
+  // the toggle is never also a press of Enter. (In a browser, which keeps F11 for itself,
+  // Alt+Enter alone.)
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
