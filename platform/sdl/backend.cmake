@@ -1,22 +1,14 @@
-# SDL2 backend (Linux and other desktops SDL covers).
+# SDL2 backend (Linux and other desktops SDL covers): the driver only (sdl_driver.h); the
+# toolkit core over it comes from platform/common.
+set(KALVERN_BACKEND_DRIVER ON)
+# SDL2_image is for the tools and benchmarks that link this target, not for the game.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2 SDL2_image SDL2_ttf fontconfig)
 target_sources(kalvern_platform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/exe_path.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/forms.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/gamepad.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/label.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_system.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windc.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp)
 target_link_libraries(kalvern_platform PRIVATE PkgConfig::SDL2 m ${CMAKE_DL_LIBS})
 # Debian's libstb-dev: the PNG decoder, compiled in (its warnings are not ours).
 find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb REQUIRED)

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/resources.h"
+#include "platform/common/embedded_table.h"
 #include "platform/sdl/sdl_driver.h"
 
 namespace {
@@ -121,6 +121,9 @@ bool SdlDriver::StartUp(std::string& error) {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // The click that brings the splash to the front also counts as a click on it.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+#ifdef _WIN32
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+#endif
   if (!InitVideo(error)) return false;
   HandleXErrors();
   StartPads();
@@ -145,23 +148,8 @@ std::string SdlDriver::ExecutablePath() {
   return ec ? std::string() : p.string();
 }
 
-}  // namespace sdldrv
-
-// Defined by the executable's generated resource table (cmake/EmbedResources.cmake);
-// absent from binaries built without it, which then carry no resources.
-extern "C" const TResourceEntry* kalvern_resource_table() __attribute__((weak));
-
-namespace sdldrv {
-
 bool SdlDriver::FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) {
-  if (kalvern_resource_table == nullptr) return false;
-  for (const TResourceEntry* e = kalvern_resource_table(); e->Name != nullptr; ++e) {
-    if (name != e->Name) continue;
-    data = e->Begin;
-    size = static_cast<std::size_t>(e->End - e->Begin);
-    return true;
-  }
-  return false;
+  return platcommon::FindInResourceTable(name, data, size);
 }
 
 void SdlDriver::SetSystemEvents(drv::SystemEvents* events) { g_system = events; }

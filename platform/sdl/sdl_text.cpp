@@ -1,5 +1,6 @@
 // The SDL driver's text and pictures: SDL_ttf renders a line, fontconfig chooses the
-// face; PNG decoding is the shared stb_image one (png_decode.cpp).
+// face; PNG decoding is the shared stb_image one, allocating through SDL's allocator like
+// the rest of the backend (the allocation tests watch the decoder through it).
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -8,8 +9,12 @@
 #include <string>
 #include <tuple>
 
-#include "platform/common/png_vet.h"
 #include "platform/sdl/sdl_driver.h"
+
+#define STBI_MALLOC SDL_malloc
+#define STBI_REALLOC SDL_realloc
+#define STBI_FREE SDL_free
+#include "platform/common/png_stb.inl"
 
 namespace {
 
@@ -113,7 +118,7 @@ bool SdlDriver::RenderText(std::string_view utf8, const drv::TextStyle& style, i
 
 bool SdlDriver::DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
                           std::vector<std::uint32_t>& pixels) {
-  if (platcommon::DecodeVettedPng(data, size, width, height, pixels)) return true;
+  if (platcommon::StbDecodePng(data, size, width, height, pixels)) return true;
   pixels.clear();
   return false;
 }

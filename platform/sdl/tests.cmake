@@ -1,10 +1,12 @@
-# The SDL backend's tests: its own ones, on SDL's dummy drivers (the test main chooses them,
-# never the program), the wave-out contract, and the game in Xvfb end to end.
+# The SDL backend's tests: the contract tests and its own ones on the SDL driver, over
+# SDL's dummy drivers (the test main chooses them, never the program), everything else on
+# the null driver; and the game in Xvfb end to end.
 list(APPEND KALVERN_TEST_SOURCES
   platform/sdl/main.cpp
+  platform/sdl/probe.cpp
   platform/sdl/test_audio_blocked.cpp
   platform/sdl/test_audio_no_device.cpp
-  platform/sdl/test_forms.cpp
+  platform/sdl/test_events.cpp
   platform/sdl/test_fullscreen.cpp
   platform/sdl/test_gamepad.cpp
   platform/sdl/test_huge_window.cpp
@@ -12,8 +14,10 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/sdl/test_keyboard.cpp
   platform/sdl/test_png_decode.cpp
   platform/sdl/test_splash_events.cpp
-  platform/sdl/test_waveout.cpp
-  platform/test_waveout.cpp)
+  platform/sdl/test_waveout.cpp)
+# The tests here that need the SDL driver itself (the decoder's allocation tests do not:
+# the null driver decodes through it).
+set(KALVERN_SYSTEM_TESTS "AudioBlockedDevice.*:AudioNoDevice.*:SdlEvents.*:FullScreen.*:Gamepad.*:GamepadPoll.*:HugeWindow.*:SdlKeys.*:SplashClose.*:WaveOut.ManyTinyBuffersAllComeBack:WaveOut.ResetHandsBuffersBackOnTheCallersOwnThread:WaveOut.RefusesAQueuedBufferAndFormatsItCannotPlay:WaveOutNoDevice.*:WaveOutStream.*:WaveOutBlocked.*:WindowMemory.*")
 
 function(kalvern_backend_tests)
   # Tests of the SDL backend itself speak to SDL directly.

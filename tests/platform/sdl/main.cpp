@@ -1,13 +1,16 @@
-// Test entry: the real SDL platform on its dummy video and audio drivers.
+// Test entry: the SDL driver on SDL's dummy video and audio drivers, or the null driver
+// (--kalvern-driver=null).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/forms.h"
 #include "platform/windc.h"
+#include "tests/support/driver.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ChooseDriver(argc, argv);
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   Application.Initialize();

@@ -110,18 +110,20 @@ TEST_F(FullScreen, LoopTogglesTheMainFormOnFreshPressesOnly) {
     Uint16 mod;
     Uint8 repeat;
     bool toggles;
+    bool reachesMain;  // the main form's key event sees it
   };
   const Case cases[] = {
-      {"F11", main->Handle(), SDLK_F11, KMOD_NONE, 0, true},
-      {"F11 auto-repeat", main->Handle(), SDLK_F11, KMOD_NONE, 1, false},
-      {"F11 again", main->Handle(), SDLK_F11, KMOD_NONE, 0, true},
-      {"Alt+Enter", main->Handle(), SDLK_RETURN, KMOD_LALT, 0, true},
-      {"Alt+Enter auto-repeat", main->Handle(), SDLK_RETURN, KMOD_LALT, 1, false},
-      {"right Alt+keypad Enter", main->Handle(), SDLK_KP_ENTER, KMOD_RALT, 0, true},
-      {"Enter alone", main->Handle(), SDLK_RETURN, KMOD_NONE, 0, false},
-      {"Ctrl+Enter", main->Handle(), SDLK_RETURN, KMOD_LCTRL, 0, false},
-      {"F10", main->Handle(), SDLK_F10, KMOD_NONE, 0, false},
-      {"F11 in another window", other.Handle(), SDLK_F11, KMOD_NONE, 0, false},
+      {"F11", main->Handle(), SDLK_F11, KMOD_NONE, 0, true, true},
+      {"F11 auto-repeat", main->Handle(), SDLK_F11, KMOD_NONE, 1, false, true},
+      {"F11 again", main->Handle(), SDLK_F11, KMOD_NONE, 0, true, true},
+      // Alt+Enter is the toggle and nothing else: the game never sees its Enter.
+      {"Alt+Enter", main->Handle(), SDLK_RETURN, KMOD_LALT, 0, true, false},
+      {"Alt+Enter auto-repeat", main->Handle(), SDLK_RETURN, KMOD_LALT, 1, false, false},
+      {"right Alt+keypad Enter", main->Handle(), SDLK_KP_ENTER, KMOD_RALT, 0, true, false},
+      {"Enter alone", main->Handle(), SDLK_RETURN, KMOD_NONE, 0, false, true},
+      {"Ctrl+Enter", main->Handle(), SDLK_RETURN, KMOD_LCTRL, 0, false, true},
+      {"F10", main->Handle(), SDLK_F10, KMOD_NONE, 0, false, true},
+      {"F11 in another window", other.Handle(), SDLK_F11, KMOD_NONE, 0, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,8 +133,7 @@ TEST_F(FullScreen, LoopTogglesTheMainFormOnFreshPressesOnly) {
     Application.ProcessMessages();
     EXPECT_EQ(main->FullScreen(), c.toggles ? !before : before);
     EXPECT_FALSE(other.FullScreen());
-    // The toggle keys still reach the form like any key.
-    EXPECT_EQ(keys, keysBefore + (c.window == main->Handle() ? 1 : 0));
+    EXPECT_EQ(keys, keysBefore + (c.reachesMain ? 1 : 0));
   }
   EXPECT_FALSE(main->FullScreen());
   EXPECT_EQ(main->ClientWidth(), 640);

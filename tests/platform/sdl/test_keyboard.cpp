@@ -1,5 +1,6 @@
-// Virtual-key codes: key events delivered to a form, the polled key state and the focus,
-// with and without the test seam.
+// SDL's keys as virtual-key codes, beyond the contract tests (tests/platform/test_keys.cpp):
+// each key SDL reports and the code the form hears, a key event naming no window, and the
+// dummy driver's keyboard and focus.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 
 namespace {
 
-class Keys : public ::testing::Test {
+class SdlKeys : public ::testing::Test {
  protected:
   void SetUp() override { Application.ProcessMessages(); }
   void TearDown() override { platform_testing::SetKeyOverride(false); }
@@ -32,7 +33,7 @@ constexpr int kGameKeys[] = {VK_LEFT, VK_RIGHT, VK_UP,    VK_DOWN,   VK_SPACE, V
 
 }  // namespace
 
-TEST_F(Keys, KeyEventsArriveAsVirtualKeyCodes) {
+TEST_F(SdlKeys, KeyEventsArriveAsVirtualKeyCodes) {
   struct Case {
     const char* name;
     SDL_Keycode sym;
@@ -79,7 +80,7 @@ TEST_F(Keys, KeyEventsArriveAsVirtualKeyCodes) {
   }
 }
 
-TEST_F(Keys, KeyEventsGoOnlyToTheWindowTheyName) {
+TEST_F(SdlKeys, KeyEventsGoOnlyToTheWindowTheyName) {
   TForm a, b;
   int aKeys = 0, bKeys = 0;
   a.OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++aKeys; };
@@ -91,36 +92,9 @@ TEST_F(Keys, KeyEventsGoOnlyToTheWindowTheyName) {
   EXPECT_EQ(bKeys, 1);
 }
 
-TEST_F(Keys, SeamReportsExactlyTheKeysAndFocusTheTestSets) {
-  TForm form;
-  platform_testing::SetKeyOverride(true);
-  platform_testing::SetFocusWindow(form.Handle());
-  platform_testing::SetKeyDown('Z', true);
-  platform_testing::SetKeyDown(VK_SHIFT, true);
-  EXPECT_EQ(GetFocus(), form.Handle());
-  for (int vk : kGameKeys) {
-    SCOPED_TRACE(vk);
-    const bool down = vk == 'Z' || vk == VK_SHIFT;
-    EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), down ? 0x8000u : 0u);
-  }
-  platform_testing::SetKeyDown('Z', false);
-  EXPECT_EQ(GetAsyncKeyState('Z'), 0);
-  platform_testing::ClearKeys();
-  EXPECT_EQ(GetAsyncKeyState(VK_SHIFT), 0);
-  for (int vk : {-1, 256, 100000}) EXPECT_EQ(GetAsyncKeyState(vk), 0);
-  platform_testing::SetKeyDown(100000, true);  // ignored, not written out of bounds
-
-  // Switching the seam off forgets what the test set.
-  platform_testing::SetKeyDown('A', true);
-  platform_testing::SetKeyOverride(false);
-  platform_testing::SetKeyOverride(true);
-  EXPECT_EQ(GetAsyncKeyState('A'), 0);
-  EXPECT_EQ(GetFocus(), 0u);
-}
-
 // Without the seam the real keyboard is read. The dummy driver has no keyboard and never
 // gives any window the focus, so nothing is down and no window is focused, even a shown one.
-TEST_F(Keys, RealKeyboardOnTheDummyDriverHasNothingDownAndNoFocus) {
+TEST_F(SdlKeys, RealKeyboardOnTheDummyDriverHasNothingDownAndNoFocus) {
   TForm form;
   form.Show();
   Application.ProcessMessages();
