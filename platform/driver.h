@@ -49,7 +49,7 @@ class WindowEvents {
   virtual void Click(int x, int y) = 0;
   // The memory that LendPixels gave is about to become invalid (the size changes, the
   // window goes). The form must stop using it before returning. May be called from inside
-  // SetClientSize, SetFullScreen and CloseWindow as well as from PumpEvent.
+  // SetClientSize, SetFullScreen, CloseWindow and PumpInput as well as from PumpEvent.
   virtual void PixelsRevoked() = 0;
 
  protected:
