@@ -66,8 +66,11 @@ TEST_F(WindowMemory, AResizeThereAndBackBetweenTwoFrames) {
 }
 
 TEST_F(WindowMemory, PacedPresentsAreARefreshApart) {
-  // The dummy display reports no refresh rate, so the pace is the default 60 Hz; sleeping
-  // never ends early, so four paced frames span at least three refreshes.
+  // The dummy display reports no refresh rate, so the pace is the default 60 Hz. Four paced
+  // frames aim their presents at refreshes one period apart; each frame starts early by
+  // the longest recent frame's need, which varies with the machine's load but never
+  // passes a period (a longer one is not taken), so they span more than two refreshes:
+  // unpaced, or paced at twice the rate, they would not.
   SetClientSize(64, 48);
   PresentFrame();  // sized outside the measurement
   SetFramePacing(true);
@@ -78,7 +81,7 @@ TEST_F(WindowMemory, PacedPresentsAreARefreshApart) {
   }
   const auto spent = std::chrono::steady_clock::now() - start;
   SetFramePacing(false);
-  EXPECT_GE(spent, std::chrono::microseconds(3 * 1'000'000 / 60 - 100));
+  EXPECT_GT(spent, std::chrono::microseconds(2 * 1'000'000 / 60));
 }
 
 }  // namespace
