@@ -197,6 +197,24 @@ var KalvernPage = (function () {
     return 1;
   }
 
+  // Puts the rw x rh rectangle at (x, y) of the window's picture (w x h RGBA pixels at ptr
+  // in the module's memory) on its canvas. The ImageData is a view on that memory, kept
+  // while neither the memory nor the picture's place and size change, so a steady frame
+  // makes no new objects.
+  function putRect(handle, ptr, w, h, x, y, rw, rh) {
+    const f = forms.get(handle);
+    if (!f || w <= 0 || h <= 0) return 0;
+    if (!f.ctx) f.ctx = f.canvas.getContext('2d', {alpha: false});
+    if (!f.ctx) return 0;
+    let img = f.image;
+    if (!img || img.ptr !== ptr || img.w !== w || img.h !== h || img.buffer !== HEAPU8.buffer) {
+      img = f.image = {ptr, w, h, buffer: HEAPU8.buffer,
+                       data: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h)};
+    }
+    f.ctx.putImageData(img.data, 0, 0, x, y, rw, rh);
+    return 1;
+  }
+
   // ---- text ------------------------------------------------------------------------
   let textCanvas = null, textCtx = null;
   function textContext() {
@@ -439,6 +457,31 @@ var KalvernPage = (function () {
     return 0;
   }
 
+  // The index-th connected pad in the browser's standard layout, as 15 floats at ptr:
+  // connected; d-pad left, right, up, down; A, B, X, Y, Start, Back; the left stick's x
+  // and y; the left and right triggers. Pads the browser cannot lay out that way are left
+  // alone.
+  function readPad(index, ptr) {
+    const out = HEAPF32.subarray(ptr >> 2, (ptr >> 2) + 15);
+    out.fill(0);
+    if (!hasPage || !navigator.getGamepads) return;
+    let pads;
+    try { pads = navigator.getGamepads(); } catch (err) { return; }
+    let n = 0;
+    for (const p of pads) {
+      if (!p || !p.connected || p.mapping !== 'standard') continue;
+      if (n++ !== index) continue;
+      const b = i => (p.buttons[i] ? p.buttons[i].value || (p.buttons[i].pressed ? 1 : 0) : 0);
+      out[0] = 1;
+      [14, 15, 12, 13, 0, 1, 2, 3, 9, 8].forEach((i, k) => { out[1 + k] = p.buttons[i] && p.buttons[i].pressed ? 1 : 0; });
+      out[11] = p.axes.length > 0 ? p.axes[0] : 0;
+      out[12] = p.axes.length > 1 ? p.axes[1] : 0;
+      out[13] = b(6);
+      out[14] = b(7);
+      return;
+    }
+  }
+
   // ---- the end of the program --------------------------------------------------------
   function ended(text) {
     if (!hasPage) return;
@@ -475,5 +518,5 @@ var KalvernPage = (function () {
   return {hasPage, wake, waitEvent, waitFrame, formCreate, formDestroy, formShow, formHide,
           formWidth, formHeight, setTitle, setIcon, blit, measureText, renderTextCoverage,
           audioOpen, audioPost, audioReset, audioClose, isFullscreen, setFullscreen, padHeld,
-          ended};
+          ended, putRect, readPad};
 })();

@@ -1,0 +1,289 @@
+// The web driver's system, event pump and input: the clock, the waits that hand the thread
+// back to the browser, the queue that browser events land in, and the keys, focus and
+// pads as the page's events and the Gamepad API leave them.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+
+#include "platform/resources.h"
+#include "platform/web/web_driver.h"
+
+namespace {
+
+EM_JS(int, kw_has_page, (), { return KalvernPage.hasPage ? 1 : 0; });
+EM_JS(int, kw_page_focused, (), {
+  return (document.hasFocus() && document.visibilityState === 'visible') ? 1 : 0;
+});
+EM_ASYNC_JS(void, kw_wait_event, (double timeoutMs), { await KalvernPage.waitEvent(timeoutMs); });
+EM_ASYNC_JS(void, kw_wait_frame, (), { await KalvernPage.waitFrame(); });
+EM_JS(void, kw_wake, (), { KalvernPage.wake(); });
+// Writes connected, the ten buttons, the stick's x and y and the two triggers to out.
+EM_JS(void, kw_read_pad, (int index, float* out), { KalvernPage.readPad(index, out); });
+// Writes the script's full path (empty in a page) to buf; returns its length in bytes.
+EM_JS(int, kw_program_path, (char* buf, int size), {
+  let p = "";
+  if (typeof process !== 'undefined' && process.argv && process.argv[1] && typeof require === 'function')
+    p = require('path').resolve(process.argv[1]);
+  stringToUTF8(p, buf, size);
+  return lengthBytesUTF8(p);
+});
+
+// Far more than can pile up between two frames; beyond it events are dropped, as a full
+// desktop queue drops them.
+constexpr std::size_t QueueCapacity = 256;
+std::array<webplat::Event, QueueCapacity> g_queue;
+std::size_t g_head = 0, g_count = 0;
+
+bool TakeEvent(webplat::Event& ev) {
+  if (g_count == 0) return false;
+  ev = g_queue[g_head];
+  g_head = (g_head + 1) % QueueCapacity;
+  --g_count;
+  return true;
+}
+
+drv::SystemEvents* g_system = nullptr;
+bool g_started = false;
+bool g_pageFocused = false;
+std::array<bool, 256> g_down{};
+std::array<bool, 256> g_held{};  // down since before the top window last changed
+
+// The virtual-key code of a key event. DOM key codes equal the desktop's virtual-key codes
+// for every key the game reads; a letter is taken from the character the key types, so
+// the active layout decides which key is Z. A layout without Latin letters types none,
+// and then the key's place (its DOM code) stands in.
+int VirtualKey(const EmscriptenKeyboardEvent& e) {
+  const auto k0 = static_cast<unsigned char>(e.key[0]);
+  if (k0 != '\0' && e.key[1] == '\0' && std::isalpha(k0)) return std::toupper(k0);
+  if (std::string_view code = e.code; code.size() == 4 && code.substr(0, 3) == "Key" &&
+                                      e.key[0] != '\0' && e.key[1] != '\0' &&
+                                      static_cast<unsigned char>(e.key[0]) >= 0x80)
+    return code[3];
+  const unsigned long vk = e.keyCode;
+  return vk > 0 && vk < 256 ? static_cast<int>(vk) : 0;
+}
+
+// Keys the game reads: the page must neither scroll on them nor hand them to the
+// browser's own shortcuts while the game has them.
+bool GameKey(int vk) {
+  switch (vk) {
+    case 0x0D: case 0x10: case 0x1B: case 0x20: case 0x25: case 0x26: case 0x27: case 0x28:
+    case 'A': case 'D': case 'W': case 'Y': case 'Z':
+      return true;
+    default:
+      return false;
+  }
+}
+
+EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
+  const int vk = VirtualKey(*e);
+  if (vk == 0) return EM_FALSE;
+  const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+  webplat::SetKeyState(vk, down, e->repeat != 0);
+  if (down) {
+    if (webplat::Win* top = webplat::TopWindow()) {
+      const int shift = (e->shiftKey ? 1 : 0) | (e->altKey ? 2 : 0) | (e->ctrlKey ? 4 : 0);
+      webplat::PostEvent({webplat::EventKind::Key, top->handle, vk, shift, e->repeat != 0});
+    }
+  }
+  return GameKey(vk) ? EM_TRUE : EM_FALSE;
+}
+
+// Leaving the page: keys released elsewhere are never reported, so none stays down.
+EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* /*e*/, void* /*user*/) {
+  if (type == EMSCRIPTEN_EVENT_BLUR) webplat::ClearKeyStates();
+  g_pageFocused = kw_page_focused() != 0;
+  return EM_FALSE;
+}
+
+EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, void* /*user*/) {
+  if (e->hidden) webplat::ClearKeyStates();
+  g_pageFocused = kw_page_focused() != 0;
+  return EM_FALSE;
+}
+
+bool InRange(int vk) { return vk >= 0 && vk < 256; }
+
+void Dispatch(const webplat::Event& ev) {
+  webplat::Win* w = webplat::FindWindow(ev.window);
+  if (!w || !w->events) return;
+  switch (ev.kind) {
+    case webplat::EventKind::Paint:
+      w->paintPosted = false;
+      w->events->Paint();
+      return;
+    case webplat::EventKind::Resize:
+      w->events->Resized(ev.a, ev.b);
+      return;
+    case webplat::EventKind::Click:
+      w->events->Click(ev.a, ev.b);
+      return;
+    case webplat::EventKind::Key:
+      w->events->KeyDown(ev.a, static_cast<std::uint32_t>(ev.b), ev.repeat);
+      return;
+  }
+}
+
+}  // namespace
+
+namespace webplat {
+
+bool PageAvailable() {
+  static const bool page = kw_has_page() != 0;
+  return page;
+}
+
+double NowMs() { return emscripten_get_now(); }
+
+bool PostEvent(const Event& ev) {
+  if (g_count == QueueCapacity) return false;
+  g_queue[(g_head + g_count) % QueueCapacity] = ev;
+  ++g_count;
+  if (PageAvailable()) kw_wake();
+  return true;
+}
+
+void ForgetEvents(drv::Window w) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < g_count; ++i) {
+    const Event ev = g_queue[(g_head + i) % QueueCapacity];
+    if (ev.window != w) g_queue[(g_head + kept++) % QueueCapacity] = ev;
+  }
+  g_count = kept;
+}
+
+void SetKeyState(int vk, bool down, bool repeat) {
+  if (!InRange(vk)) return;
+  const auto i = static_cast<std::size_t>(vk);
+  g_down[i] = down;
+  if (!down || !repeat) g_held[i] = false;
+}
+
+void ClearKeyStates() {
+  g_down.fill(false);
+  g_held.fill(false);
+}
+
+void ForgetHeldKeys() { g_held = g_down; }
+
+// ---- system --------------------------------------------------------------------------------
+
+// A page always has its window; without one (under node) windows exist but stay unseen.
+bool WebDriver::StartUp(std::string& /*error*/) {
+  if (g_started) return true;
+  g_started = true;
+  if (!PageAvailable()) return true;
+  const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+  emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
+  emscripten_set_focus_callback(window, nullptr, EM_TRUE, OnFocus);
+  emscripten_set_blur_callback(window, nullptr, EM_TRUE, OnFocus);
+  emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibility);
+  g_pageFocused = kw_page_focused() != 0;
+  return true;
+}
+
+// Microseconds: finer than any browser reports the clock (they round it to between 5 and
+// 100 microseconds), so no reading is lost to the counter's own step.
+std::int64_t WebDriver::ClockTicks() { return static_cast<std::int64_t>(std::floor(NowMs() * 1000)); }
+std::int64_t WebDriver::ClockRate() { return 1'000'000; }
+
+// A page's one thread cannot block: there the call returns at once, and the processor is
+// given back where the frame loop waits for the next animation frame. Without a page
+// (under node) nothing else could run meanwhile, so the time is waited out.
+void WebDriver::SleepMs(std::uint32_t ms) {
+  if (PageAvailable()) return;
+  const double until = NowMs() + ms;
+  while (NowMs() < until) {
+  }
+}
+
+// In a page the page is the program, and the module's file system holds nothing beside
+// it. Under node (the tests) it is the script node runs, so files beside it are the
+// build's, as beside a desktop executable.
+std::string WebDriver::ExecutablePath() {
+  char buf[4096];
+  const int n = kw_program_path(buf, sizeof buf);
+  if (n <= 0 || n >= static_cast<int>(sizeof buf)) return "/kalvern";
+  return std::string(buf, static_cast<std::size_t>(n));
+}
+
+bool WebDriver::FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) {
+  const TResourceEntry* e = FindResourceW(name);
+  if (!e) return false;
+  data = e->Begin;
+  size = static_cast<std::size_t>(e->End - e->Begin);
+  return true;
+}
+
+// ---- event pump ----------------------------------------------------------------------------
+
+void WebDriver::SetSystemEvents(drv::SystemEvents* events) { g_system = events; }
+
+// Without a page nothing can arrive from outside: a wait with a limit is waited out (a
+// timer of the caller's may be due at its end), one without returns at once.
+bool WebDriver::PumpEvent(int timeoutMs) {
+  Event ev;
+  if (TakeEvent(ev)) {
+    Dispatch(ev);
+    return true;
+  }
+  if (timeoutMs == 0) return false;
+  if (!PageAvailable()) {
+    if (timeoutMs > 0) SleepMs(static_cast<std::uint32_t>(timeoutMs));
+    return false;
+  }
+  kw_wait_event(timeoutMs);
+  if (!TakeEvent(ev)) return false;
+  Dispatch(ev);
+  return true;
+}
+
+bool WebDriver::FramesByWait() { return PageAvailable(); }
+
+void WebDriver::WaitFrame() {
+  if (PageAvailable()) kw_wait_frame();
+}
+
+// ---- input ---------------------------------------------------------------------------------
+
+bool WebDriver::KeyIsDown(int vk) {
+  if (!InRange(vk)) return false;
+  const auto i = static_cast<std::size_t>(vk);
+  return g_down[i] && !g_held[i];
+}
+
+// The window on top has the keys while the page has the input focus and is visible.
+drv::Window WebDriver::FocusWindow() {
+  if (!g_pageFocused) return 0;
+  const Win* top = TopWindow();
+  return top ? top->handle : 0;
+}
+
+// The index-th pad the browser lays out in its standard mapping; pads it cannot lay out
+// that way are left alone.
+void WebDriver::ReadPad(int index, drv::PadState& state) {
+  state = drv::PadState{};
+  if (!PageAvailable() || index < 0 || index >= drv::MaxPads) return;
+  float v[15] = {};
+  kw_read_pad(index, v);
+  state.connected = v[0] > 0.5f;
+  if (!state.connected) return;
+  bool* const buttons[] = {&state.dpadLeft, &state.dpadRight, &state.dpadUp, &state.dpadDown,
+                           &state.a, &state.b, &state.x, &state.y, &state.start, &state.back};
+  for (int i = 0; i < 10; ++i) *buttons[i] = v[1 + i] > 0.5f;
+  state.leftX = v[11];
+  state.leftY = v[12];
+  state.leftTrigger = v[13];
+  state.rightTrigger = v[14];
+}
+
+}  // namespace webplat
+
+drv::Driver& drv::SystemDriver() {
+  static webplat::WebDriver driver;
+  return driver;
+}
