@@ -7,5 +7,5 @@ cd "$(dirname "$0")/.."
 # emscripten's optimiser runs under node and needs Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVERN_TESTS=OFF >/dev/null
-cmake --build build-web --target kalvern -j "${KALVERN_JOBS:-$(nproc)}"
+cmake --build build-web --target kalvern_site -j "${KALVERN_JOBS:-$(nproc)}"
 echo "the site is in build-web/site/ (bash tools/serve-web.sh serves it)"

@@ -87,7 +87,8 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   await sleep(1600);  // the ship blinks in first
   let px = await screenPixels(b.page, path.join(out, 'game-start.png'));
   check(laneMarked(px, colourNear, 8), 'Enter, the same key press, started a game: lane 8 is marked');
-  await holdFrames(b.page, b.peek, 'ArrowRight', 2);
+  // One frame polls it: a second poll could come after the step's cooldown on a busy machine.
+  await holdFrames(b.page, b.peek, 'ArrowRight', 1);
   await sleep(300);
   px = await screenPixels(b.page, path.join(out, 'game-right.png'));
   check(laneMarked(px, colourNear, 9) && !laneMarked(px, colourNear, 8), 'Right moved the mark to lane 9');
