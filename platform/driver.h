@@ -90,6 +90,15 @@ struct PadState {
 
 constexpr int MaxPads = 4;
 
+// A finger on a window. The id stays the same from the moment it touches until it lifts.
+struct TouchPoint {
+  std::uint32_t id;
+  int x, y;   // client pixels
+  bool down;  // false: it touched and lifted again since the last read
+};
+
+constexpr int MaxTouches = 10;
+
 
 // ---- sound ---------------------------------------------------------------------------------
 
@@ -243,6 +252,14 @@ class Driver {
   virtual void ReadPad(int index, PadState& state) = 0;
   // Reads pad index (0..MaxPads-1) as it is now; a slot with no pad reads not connected.
   // Pads plugged in or pulled out while running appear and disappear here.
+  virtual int ReadTouches(Window w, TouchPoint* points, int max) {
+    (void)w, (void)points, (void)max;
+    return 0;
+  }
+  // Writes the fingers on the window, oldest first, at most max of them, and returns their
+  // number: each one down now, and each that touched and lifted since the last read (down
+  // false), which is reported that once, so a tap shorter than a frame is still seen. A
+  // system without touch reports none.
 
   // ---- sound ---------------------------------------------------------------------------------
   virtual AudioDevice OpenAudio(const AudioFormat& format, AudioEvents* events) = 0;
