@@ -1,29 +1,24 @@
-# WebAssembly backend (a browser page), built with emscripten. It speaks to the browser
-# itself (html5.h, EM_JS and the page glue in page.js): emscripten's SDL port would have
-# to be downloaded.
+# WebAssembly backend (a browser page), built with emscripten: the driver (driver.h) over
+# the browser itself (html5.h, EM_JS and the page half in page.js), under the toolkit core.
+# Emscripten's SDL port would have to be downloaded.
+set(KALVERN_BACKEND_DRIVER ON)
 target_sources(kalvern_platform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/exe_path.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/forms.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/label.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windc.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
 # Debian's libstb-dev: the PNG decoder, compiled in (its warnings are not ours).
 find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 target_include_directories(kalvern_platform SYSTEM PRIVATE ${KALVERN_STB_DIR})
 
 # Every program linked with the platform gets these. The modal loop and the frame loop
 # wait for the browser with ASYNCIFY; only the functions on the way from main to a wait
-# (all direct calls) are rewritten for it, and nothing reached through an indirect call
-# (the frame itself, every event handler) is, so a frame runs at full speed: the game has
-# 3 of its 628 functions rewritten, against 313 (LineTo and PresentFrame among them) and a
-# .wasm a fifth larger when indirect calls count. A wait and its resumption cost about
-# 0.5 us a frame, against 0.1 us for a loop turned inside out, which would still need
-# ASYNCIFY for the modal splash.
+# are rewritten for it, and nothing else reached through an indirect call (the frame
+# itself, every event handler) is, so a frame runs at full speed: the game's program has
+# about 2 % more code for it, against a fifth more (LineTo and PresentFrame among the
+# rewritten) when every indirect call counts. A wait and its resumption cost about 0.5 us
+# a frame. The loop reaches the driver's waits through virtual calls, which the build does
+# not follow, so the program names the functions that make them (site.cmake).
 target_link_options(kalvern_platform PUBLIC
   -sASYNCIFY
   -sASYNCIFY_IGNORE_INDIRECT=1

@@ -8,7 +8,7 @@
 #include <cctype>
 #include <cmath>
 
-#include "platform/resources.h"
+#include "platform/common/embedded_table.h"
 #include "platform/web/web_driver.h"
 
 namespace {
@@ -94,20 +94,40 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
 
 // Leaving the page: keys released elsewhere are never reported, so none stays down.
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* /*e*/, void* /*user*/) {
-  if (type == EMSCRIPTEN_EVENT_BLUR) webplat::ClearKeyStates();
+  if (type == EMSCRIPTEN_EVENT_BLUR) {
+    webplat::ClearKeyStates();
+    webplat::ForgetTouches(0);
+  }
   g_pageFocused = kw_page_focused() != 0;
   return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, void* /*user*/) {
-  if (e->hidden) webplat::ClearKeyStates();
+  if (e->hidden) {
+    webplat::ClearKeyStates();
+    webplat::ForgetTouches(0);
+  }
   g_pageFocused = kw_page_focused() != 0;
   return EM_FALSE;
 }
 
 bool InRange(int vk) { return vk >= 0 && vk < 256; }
 
+// The fingers down, and those that lifted before a read saw them; by start, oldest first.
+struct Touch {
+  drv::Window window = 0;  // 0: a free slot
+  drv::TouchPoint point{};
+  std::uint64_t order = 0;
+  bool seen = false;  // a read has reported it
+};
+std::array<Touch, drv::MaxTouches> g_touches{};
+std::uint64_t g_touchCount = 0;
+
 void Dispatch(const webplat::Event& ev) {
+  if (ev.kind == webplat::EventKind::Quit) {
+    if (g_system) g_system->QuitRequested();
+    return;
+  }
   webplat::Win* w = webplat::FindWindow(ev.window);
   if (!w || !w->events) return;
   switch (ev.kind) {
@@ -123,6 +143,11 @@ void Dispatch(const webplat::Event& ev) {
       return;
     case webplat::EventKind::Key:
       w->events->KeyDown(ev.a, static_cast<std::uint32_t>(ev.b), ev.repeat);
+      return;
+    case webplat::EventKind::Close:
+      w->events->CloseRequested();
+      return;
+    case webplat::EventKind::Quit:
       return;
   }
 }
@@ -169,13 +194,46 @@ void ClearKeyStates() {
 
 void ForgetHeldKeys() { g_held = g_down; }
 
+void TouchEvent(drv::Window w, std::uint32_t id, int x, int y, int phase) {
+  Touch* t = nullptr;
+  for (Touch& s : g_touches)
+    if (s.window == w && s.point.id == id && s.point.down) t = &s;
+  if (phase == 0) {
+    if (!t)
+      for (Touch& s : g_touches)
+        if (s.window == 0) {
+          t = &s;
+          break;
+        }
+    if (!t) return;  // more fingers than a hand has: the extra ones are not followed
+    *t = Touch{w, {id, x, y, true}, ++g_touchCount, false};
+    return;
+  }
+  if (!t) return;
+  t->point.x = x;
+  t->point.y = y;
+  if (phase == 2) {
+    t->point.down = false;
+    if (t->seen) *t = Touch{};  // reported while down: nothing more to say
+  }
+}
+
+void ForgetTouches(drv::Window w) {
+  for (Touch& t : g_touches)
+    if (w == 0 || t.window == w) t = Touch{};
+}
+
 // ---- system --------------------------------------------------------------------------------
 
 // A page always has its window; without one (under node) windows exist but stay unseen.
 bool WebDriver::StartUp(std::string& /*error*/) {
   if (g_started) return true;
   g_started = true;
-  if (!PageAvailable()) return true;
+  // Without a page nothing else can have the keys: the window on top has them.
+  if (!PageAvailable()) {
+    g_pageFocused = true;
+    return true;
+  }
   const char* window = EMSCRIPTEN_EVENT_TARGET_WINDOW;
   emscripten_set_keydown_callback(window, nullptr, EM_TRUE, OnKey);
   emscripten_set_keyup_callback(window, nullptr, EM_TRUE, OnKey);
@@ -201,6 +259,13 @@ void WebDriver::SleepMs(std::uint32_t ms) {
   }
 }
 
+void WebDriver::SleepTicks(std::int64_t ticks) {
+  if (PageAvailable() || ticks <= 0) return;
+  const double until = NowMs() + static_cast<double>(ticks) / 1000;
+  while (NowMs() < until) {
+  }
+}
+
 // In a page the page is the program, and the module's file system holds nothing beside
 // it. Under node (the tests) it is the script node runs, so files beside it are the
 // build's, as beside a desktop executable.
@@ -212,11 +277,7 @@ std::string WebDriver::ExecutablePath() {
 }
 
 bool WebDriver::FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) {
-  const TResourceEntry* e = FindResourceW(name);
-  if (!e) return false;
-  data = e->Begin;
-  size = static_cast<std::size_t>(e->End - e->Begin);
-  return true;
+  return platcommon::FindInResourceTable(name, data, size);
 }
 
 // ---- event pump ----------------------------------------------------------------------------
@@ -281,7 +342,31 @@ void WebDriver::ReadPad(int index, drv::PadState& state) {
   state.rightTrigger = v[14];
 }
 
+int WebDriver::ReadTouches(drv::Window w, drv::TouchPoint* points, int max) {
+  int n = 0;
+  std::uint64_t after = 0;
+  // Oldest first: each pass takes the next oldest of this window's.
+  while (n < max) {
+    Touch* next = nullptr;
+    for (Touch& t : g_touches)
+      if (t.window == w && w != 0 && t.order > after && (!next || t.order < next->order)) next = &t;
+    if (!next) break;
+    after = next->order;
+    points[n++] = next->point;
+    next->seen = true;
+  }
+  for (Touch& t : g_touches)
+    if (t.window == w && t.seen && !t.point.down) t = Touch{};
+  return n;
+}
+
 }  // namespace webplat
+
+// Called by the page: a finger went down (0), moved (1) or lifted (2) at (x, y) in device
+// pixels of the window's canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE void kalvern_web_touch(int handle, int id, int x, int y, int phase) {
+  webplat::TouchEvent(static_cast<drv::Window>(handle), static_cast<std::uint32_t>(id), x, y, phase);
+}
 
 drv::Driver& drv::SystemDriver() {
   static webplat::WebDriver driver;

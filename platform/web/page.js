@@ -31,11 +31,14 @@ var KalvernPage = (function () {
     });
   }
 
-  // Resolves at the next animation frame.
+  // Resolves at the next animation frame; a chance to refill the sound comes first.
   let frames = 0;
   function waitFrame() {
     ++frames;
-    return new Promise(resolve => requestAnimationFrame(() => resolve()));
+    return new Promise(resolve => requestAnimationFrame(() => {
+      audioChance();
+      resolve();
+    }));
   }
 
   // ---- forms -----------------------------------------------------------------------
@@ -89,15 +92,35 @@ var KalvernPage = (function () {
     document.body.appendChild(c);
     const f = {handle, canvas: c, ctx: null, full: false, w: 0, h: 0, image: null,
                deviceW: 0, deviceH: 0, observer: null};
-    // Clicks count where they land, in device pixels of the canvas.
-    c.addEventListener('mousedown', e => {
-      if (e.button !== 0) return;
+    // Clicks and touches count where they land, in device pixels of the canvas. A finger
+    // is a click where it lands (a tap closes the splash) and a touch point for as long
+    // as it stays down; it keeps to this canvas until it lifts.
+    const place = e => {
       const r = c.getBoundingClientRect();
-      const x = Math.floor((e.clientX - r.left) * c.width / (r.width || 1));
-      const y = Math.floor((e.clientY - r.top) * c.height / (r.height || 1));
+      return [Math.floor((e.clientX - r.left) * c.width / (r.width || 1)),
+              Math.floor((e.clientY - r.top) * c.height / (r.height || 1))];
+    };
+    const touch = (e, phase) => {
+      if (e.pointerType === 'mouse') return false;
+      const [x, y] = place(e);
+      Module['_kalvern_web_touch'](handle, e.pointerId, x, y, phase);
+      wake();
+      return true;
+    };
+    c.addEventListener('pointerdown', e => {
+      const [x, y] = place(e);
+      if (e.pointerType === 'mouse') {
+        if (e.button !== 0) return;
+      } else {
+        e.preventDefault();  // no mouse events made up after it, no text selection
+        try { c.setPointerCapture(e.pointerId); } catch (err) {}
+        touch(e, 0);
+      }
       Module['_kalvern_web_click'](handle, x, y);
       wake();
     });
+    c.addEventListener('pointermove', e => touch(e, 1));
+    for (const type of ['pointerup', 'pointercancel']) c.addEventListener(type, e => touch(e, 2));
     c.addEventListener('contextmenu', e => e.preventDefault());
     forms.set(handle, f);
   }
@@ -108,6 +131,9 @@ var KalvernPage = (function () {
     if (f.observer) f.observer.disconnect();
     f.canvas.remove();
     forms.delete(handle);
+    // A program with no window left has ended; one that opens its next window at once
+    // (the splash gives way to the main window) has not.
+    if (forms.size === 0) setTimeout(() => { if (forms.size === 0) ended(); }, 0);
   }
 
   // Shows a form: full-window (the main form) or w x h device pixels, centred; above
@@ -119,6 +145,7 @@ var KalvernPage = (function () {
     f.canvas.style.zIndex = String(++zTop);
     f.canvas.style.display = 'block';
     if (f.full) {
+      keepAwake(true);
       layout(f);
       if (!f.observer && typeof ResizeObserver !== 'undefined') {
         f.observer = new ResizeObserver(entries => {
@@ -180,23 +207,6 @@ var KalvernPage = (function () {
     link.href = c.toDataURL('image/png');
   }
 
-  // Copies w x h RGBA pixels from the module's memory to (x, y) of the form's canvas.
-  // The ImageData is a view on the module's memory, kept while neither the memory nor the
-  // geometry changes, so a steady frame makes no new objects.
-  function blit(handle, ptr, w, h, x, y) {
-    const f = forms.get(handle);
-    if (!f || w <= 0 || h <= 0) return 0;
-    if (!f.ctx) f.ctx = f.canvas.getContext('2d', {alpha: false});
-    if (!f.ctx) return 0;
-    let img = f.image;
-    if (!img || img.ptr !== ptr || img.w !== w || img.h !== h || img.buffer !== HEAPU8.buffer) {
-      img = f.image = {ptr, w, h, buffer: HEAPU8.buffer,
-                       data: new ImageData(new Uint8ClampedArray(HEAPU8.buffer, ptr, w * h * 4), w, h)};
-    }
-    f.ctx.putImageData(img.data, x, y);
-    return 1;
-  }
-
   // Puts the rw x rh rectangle at (x, y) of the window's picture (w x h RGBA pixels at ptr
   // in the module's memory) on its canvas. The ImageData is a view on that memory, kept
   // while neither the memory nor the picture's place and size change, so a steady frame
@@ -256,8 +266,9 @@ var KalvernPage = (function () {
 
   // ---- sound -----------------------------------------------------------------------
   // The worklet plays the buffers it is sent back to back and sends each one back once
-  // played, so the module can refill it; with none queued it plays silence. It runs on
-  // the browser's audio thread, at the stream's own rate; the browser resamples.
+  // played; with none queued it plays silence, and counts it as starved once the stream has
+  // begun (before its first buffer, after a reset and once closed it is simply idle). It
+  // runs on the browser's audio thread, at the stream's own rate; the browser resamples.
   function workletMain() {
     class KalvernOut extends AudioWorkletProcessor {
       constructor() {
@@ -265,18 +276,28 @@ var KalvernPage = (function () {
         this.queue = [];
         this.pos = 0;
         this.closed = false;
+        this.streaming = false;
+        this.starved = 0;
+        this.played = 0;
+        this.quanta = 0;
         this.port.onmessage = e => {
           const m = e.data;
           if (m.type === 'buf') {
             this.queue.push(m);
+            this.streaming = true;
           } else if (m.type === 'reset') {
             for (const b of this.queue) this.port.postMessage({type: 'drop', data: b.data}, [b.data.buffer]);
             this.queue = [];
             this.pos = 0;
+            this.streaming = false;
           } else if (m.type === 'close') {
             this.closed = true;
+            this.streaming = false;
           }
         };
+      }
+      stats(type, extra) {
+        return Object.assign({type, starved: this.starved, played: this.played, time: currentTime}, extra);
       }
       process(inputs, outputs) {
         const out = outputs[0][0];
@@ -288,20 +309,34 @@ var KalvernPage = (function () {
           for (let k = 0; k < n; ++k) out[i + k] = src[this.pos + k] / 32768;
           i += n;
           this.pos += n;
+          this.played += n;
           if (this.pos >= src.length) {
             this.queue.shift();
             this.pos = 0;
-            this.port.postMessage({type: 'done', gen: b.gen, data: src}, [src.buffer]);
+            this.port.postMessage(this.stats('done', {gen: b.gen, data: src}), [src.buffer]);
           }
         }
+        if (i < out.length && this.streaming) this.starved += out.length - i;
         for (; i < out.length; ++i) out[i] = 0;
+        // Now and then, so the page's counts stay current while nothing is played.
+        if (++this.quanta % 64 === 0) this.port.postMessage(this.stats('stats'));
         return !this.closed;
       }
     }
     registerProcessor('kalvern-out', KalvernOut);
   }
 
+  // The transport. The program keeps its own queue of four buffers; when the main thread
+  // runs late (a long frame, reports held up behind other work) that is not enough, so the
+  // transport can hold more: it reports a buffer played as soon as it has copied it, for up
+  // to `cover` buffers the worklet has not yet played, and the program refills at once. The
+  // cover follows the longest recent wait between chances to refill (every animation frame
+  // and every report) and rises after any starving; while frames come on time it is zero,
+  // and the sound is as late as the program's own queue makes it, no more.
+  const BufferSamples = 512;
+  const MaxCover = 24;
   const devices = new Map();  // handle -> device
+  const totals = {starved: 0, played: 0};  // of devices already closed
   let workletUrl = null;
   // What the worklet has played, in order, when the page was opened with ?capture: the
   // stream as the game made it, before the browser resamples it. For tests and listening:
@@ -311,7 +346,7 @@ var KalvernPage = (function () {
     try { capture.on = new URLSearchParams(location.search).has('capture'); } catch (err) {}
   }
 
-  // Audio starts only after a user gesture: every key press and click resumes a
+  // Audio starts only after a user gesture: every key press, click and touch resumes a
   // suspended context. Listening in the capture phase, beside the game's own handlers,
   // leaves the key itself to the game.
   function resumeAll() {
@@ -319,12 +354,12 @@ var KalvernPage = (function () {
       if (d.ctx.state === 'suspended') d.ctx.resume().catch(() => {});
   }
   if (hasPage) {
-    for (const type of ['keydown', 'mousedown', 'pointerdown', 'touchstart'])
+    for (const type of ['keydown', 'mousedown', 'pointerdown', 'pointerup', 'touchstart', 'touchend'])
       window.addEventListener(type, resumeAll, {capture: true, passive: true});
   }
 
-  // Opens an output for mono or stereo 16-bit samples at rate; false when the browser
-  // offers no audio worklet (an insecure page, no audio at all).
+  // Opens an output for mono 16-bit samples at rate; false when the browser offers no
+  // audio worklet (an insecure page, no audio at all).
   function audioOpen(handle, rate, channels) {
     if (!hasPage) return 0;
     const AC = window.AudioContext || window.webkitAudioContext;
@@ -339,7 +374,9 @@ var KalvernPage = (function () {
       ctx.close().catch(() => {});
       return 0;
     }
-    const d = {ctx, node: null, pending: [], pool: [], closed: false};
+    const d = {handle, ctx, rate, node: null, pending: [], pool: [], closed: false, gen: -1,
+               posted: 0, reported: 0, done: 0, cover: 0, lastChance: 0, peakWait: 0, peakAt: 0,
+               starveFloor: 0, starveAt: 0, starved: 0, played: 0, coverSum: 0, coverN: 0};
     devices.set(handle, d);
     if (!workletUrl) {
       const src = '(' + workletMain.toString() + ')();';
@@ -349,7 +386,7 @@ var KalvernPage = (function () {
       if (d.closed) return;
       const node = new AudioWorkletNode(ctx, 'kalvern-out',
                                         {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1]});
-      node.port.onmessage = e => played(handle, d, e.data);
+      node.port.onmessage = e => fromWorklet(d, e.data);
       node.connect(ctx.destination);
       d.node = node;
       for (const m of d.pending) node.port.postMessage(m, [m.data.buffer]);
@@ -358,20 +395,64 @@ var KalvernPage = (function () {
     return 1;
   }
 
-  function played(handle, d, m) {
+  function report(d) {
+    ++d.reported;
+    Module['_kalvern_web_audio_played'](d.handle, d.gen);
+  }
+
+  // A chance to refill: report what the cover allows. Each report may post the next
+  // buffer at once, which the loop then covers in turn.
+  function refill(d, now) {
+    const wait = now - d.lastChance;
+    d.lastChance = now;
+    // A wait of seconds is a hidden tab or a stopped program: no cover could bridge it.
+    if (wait < 500 && wait > d.peakWait) { d.peakWait = wait; d.peakAt = now; }
+    else if (now - d.peakAt > 3000) { d.peakWait *= 0.8; d.peakAt = now; }
+    if (now - d.starveAt > 10000) d.starveFloor = 0;
+    // Enough queued to outlast the longest wait by half again, one buffer playing meanwhile.
+    const need = Math.ceil((d.peakWait * 1.5 / 1000 * d.rate + BufferSamples) / BufferSamples) - 4;
+    d.cover = Math.min(MaxCover, Math.max(0, need, d.starveFloor));
+    d.coverSum += d.cover;
+    ++d.coverN;
+    while (!d.closed && d.posted > d.reported && d.reported - d.done < d.cover) report(d);
+  }
+
+  function audioChance() {
+    if (devices.size === 0) return;
+    const now = performance.now();
+    for (const d of devices.values()) refill(d, now);
+  }
+
+  function fromWorklet(d, m) {
+    if (m.starved > d.starved) {
+      d.starveFloor = Math.min(MaxCover, Math.max(d.starveFloor, d.cover) + 2);
+      d.starveAt = performance.now();
+    }
+    d.starved = m.starved;
+    d.played = m.played;
+    if (m.type === 'stats') return;
     if (capture.on && m.type === 'done') {
       capture.chunks.push(m.data.slice());
       capture.samples += m.data.length;
     }
     d.pool.push(m.data);
-    if (m.type === 'done' && !d.closed) Module['_kalvern_web_audio_played'](handle, m.gen);
+    if (m.type !== 'done' || d.closed || m.gen !== d.gen) return;
+    ++d.done;
+    // Not reported early: it is reported now.
+    if (d.done > d.reported) report(d);
+    refill(d, performance.now());
   }
 
-  // Sends count 16-bit samples at ptr to the worklet's queue, tagged with the device's
+  // Copies count 16-bit samples at ptr to the worklet's queue, tagged with the device's
   // generation (a reset starts a new one, so a buffer played before it is not counted).
   function audioPost(handle, ptr, count, gen) {
     const d = devices.get(handle);
     if (!d) return;
+    if (gen !== d.gen) {
+      d.gen = gen;
+      d.posted = d.reported = d.done = 0;
+    }
+    ++d.posted;
     let data = null;
     for (let i = 0; i < d.pool.length; ++i) {
       if (d.pool[i].length === count) { data = d.pool[i]; d.pool.splice(i, 1); break; }
@@ -388,6 +469,8 @@ var KalvernPage = (function () {
     if (!d) return;
     for (const m of d.pending) d.pool.push(m.data);
     d.pending = [];
+    d.gen = -1;
+    d.posted = d.reported = d.done = 0;
     if (d.node) d.node.port.postMessage({type: 'reset'});
   }
 
@@ -395,12 +478,20 @@ var KalvernPage = (function () {
     const d = devices.get(handle);
     if (!d) return;
     d.closed = true;
+    totals.starved += d.starved;
+    totals.played += d.played;
     devices.delete(handle);
     if (d.node) {
       d.node.port.postMessage({type: 'close'});
       d.node.disconnect();
     }
     d.ctx.close().catch(() => {});
+  }
+
+  function audioTotals() {
+    let starved = totals.starved, played = totals.played;
+    for (const d of devices.values()) { starved += d.starved; played += d.played; }
+    return {starved, played};
   }
 
   if (hasPage) {
@@ -413,11 +504,11 @@ var KalvernPage = (function () {
     });
   }
 
-  // ---- fullscreen and gamepads -------------------------------------------------------
+  // ---- fullscreen, the screen and gamepads ---------------------------------------------
   // Fullscreen is the page's: the main canvas fills the viewport, so once the page covers
   // the screen the canvas does too and its resize observer reports the new size. Leaving
   // it (the same request, or the browser's own Esc) gives the window back as it was. The
-  // pointer is hidden while the page is fullscreen.
+  // pointer is hidden while the page is fullscreen, and a phone is asked to turn sideways.
   function isFullscreen() { return hasPage && document.fullscreenElement ? 1 : 0; }
   function setFullscreen(on) {
     if (!hasPage) return;
@@ -427,34 +518,39 @@ var KalvernPage = (function () {
     else if (!on && d.fullscreenElement && d.exitFullscreen)
       d.exitFullscreen().catch(() => {});
   }
+  let orientationAsked = null;
   if (hasPage) {
     document.addEventListener('fullscreenchange', () => {
-      document.documentElement.style.cursor = document.fullscreenElement ? 'none' : '';
+      const full = !!document.fullscreenElement;
+      document.documentElement.style.cursor = full ? 'none' : '';
+      if (full && screen.orientation && screen.orientation.lock) {
+        orientationAsked = 'landscape';
+        screen.orientation.lock('landscape').catch(() => {});  // desktops refuse: no harm
+      }
     });
   }
 
-  // Whether a connected pad in the browser's standard layout holds the virtual key: d-pad
-  // or left stick past half its travel for Left and Right, A or the right trigger for Up
-  // (fire), B, X or the left trigger for Down (the sweepcharge), Start for Enter. Pads
-  // the browser cannot lay out that way are left alone.
-  function padHeld(vk) {
-    if (!hasPage || !navigator.getGamepads) return 0;
-    let pads;
-    try { pads = navigator.getGamepads(); } catch (err) { return 0; }
-    for (const p of pads) {
-      if (!p || !p.connected || p.mapping !== 'standard') continue;
-      const pressed = i => !!(p.buttons[i] && p.buttons[i].pressed);
-      const past = i => !!(p.buttons[i] && p.buttons[i].value > 0.5);
-      const x = p.axes.length > 0 ? p.axes[0] : 0;
-      let held = false;
-      if (vk === 0x25) held = pressed(14) || x < -0.5;
-      else if (vk === 0x27) held = pressed(15) || x > 0.5;
-      else if (vk === 0x26) held = pressed(0) || past(7);
-      else if (vk === 0x28) held = pressed(1) || pressed(2) || past(6);
-      else if (vk === 0x0D) held = pressed(9);
-      if (held) return 1;
+  // The screen stays awake while the game runs (the Screen Wake Lock, where the browser
+  // has it). The browser lets go of it whenever the page is hidden, so it is asked for
+  // again when the page shows.
+  let wakeLock = null, wantAwake = false;
+  function keepAwake(on) {
+    wantAwake = on;
+    if (!hasPage || !navigator.wakeLock) return;
+    if (!on) {
+      if (wakeLock) wakeLock.release().catch(() => {});
+      wakeLock = null;
+      return;
     }
-    return 0;
+    if (wakeLock || document.visibilityState !== 'visible') return;
+    navigator.wakeLock.request('screen').then(lock => {
+      if (!wantAwake) { lock.release().catch(() => {}); return; }
+      wakeLock = lock;
+      lock.addEventListener('release', () => { if (wakeLock === lock) wakeLock = null; });
+    }, () => {});
+  }
+  if (hasPage) {
+    document.addEventListener('visibilitychange', () => { if (wantAwake) keepAwake(true); });
   }
 
   // The index-th connected pad in the browser's standard layout, as 15 floats at ptr:
@@ -483,18 +579,27 @@ var KalvernPage = (function () {
   }
 
   // ---- the end of the program --------------------------------------------------------
-  function ended(text) {
+  // Fullscreen is left and the screen may sleep; Enter or a tap starts the program anew by
+  // loading the page again.
+  const EndedText = 'The game has ended. Press Enter or tap to play again.';
+  function ended() {
     if (!hasPage) return;
-    for (const f of forms.values()) f.canvas.style.display = 'none';
+    keepAwake(false);
+    setFullscreen(false);
     let p = document.getElementById('kalvern-status');
     if (!p) {
       p = document.createElement('p');
       p.id = 'kalvern-status';
       document.body.appendChild(p);
     }
-    p.textContent = text;
+    p.textContent = EndedText;
     p.hidden = false;
     p.dataset.state = 'ended';
+    const again = () => location.reload();
+    window.addEventListener('keydown', e => {
+      if (e.key === 'Enter' && !e.repeat && !e.altKey) again();
+    });
+    window.addEventListener('pointerdown', again);
   }
 
   // For tests and the curious: what the page knows about itself.
@@ -509,6 +614,17 @@ var KalvernPage = (function () {
     },
     capturedCount: () => capture.samples,
     frames: () => frames,
+    // Samples the worklet filled with silence for want of data, and samples it played,
+    // over every device so far.
+    starvedSamples: () => audioTotals().starved,
+    playedSamples: () => audioTotals().played,
+    // The open device's cover beyond the program's queue (buffers: now, and the mean over
+    // every chance), what the worklet holds, and the browser's own output latency.
+    audioQueue: () => Array.from(devices.values(), d => ({
+      cover: d.cover, meanCover: d.coverN ? d.coverSum / d.coverN : 0, queued: d.posted - d.done,
+      baseLatency: d.ctx.baseLatency || 0, outputLatency: d.ctx.outputLatency || 0})),
+    orientationAsked: () => orientationAsked,
+    awake: () => !!wakeLock,
     fullscreen: () => !!document.fullscreenElement,
     forms: () => Array.from(forms.values(), f => ({handle: f.handle, full: f.full, w: f.w, h: f.h,
                                                    shown: f.canvas.style.display !== 'none'})),
@@ -516,7 +632,7 @@ var KalvernPage = (function () {
   if (hasPage) window.kalvern = inspect;
 
   return {hasPage, wake, waitEvent, waitFrame, formCreate, formDestroy, formShow, formHide,
-          formWidth, formHeight, setTitle, setIcon, blit, measureText, renderTextCoverage,
-          audioOpen, audioPost, audioReset, audioClose, isFullscreen, setFullscreen, padHeld,
-          ended, putRect, readPad};
+          formWidth, formHeight, setTitle, setIcon, putRect, measureText, renderTextCoverage,
+          audioOpen, audioPost, audioReset, audioClose, isFullscreen, setFullscreen, readPad,
+          keepAwake};
 })();

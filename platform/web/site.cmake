@@ -5,7 +5,12 @@
 # service worker is written last: it lists and hashes every other file.
 set_target_properties(kalvern PROPERTIES SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
-target_link_options(kalvern PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=0)
+# The functions whose calls to the driver may wait for the browser: the message loop and
+# the modal loop, and whatever the optimiser inlined them into (their classes and the
+# splash; the build finds the callers of these itself). Whole classes are named, as the
+# optimiser decides which of their functions remain to be named.
+target_link_options(kalvern PRIVATE -sENVIRONMENT=web -sEXIT_RUNTIME=0
+  "-sASYNCIFY_ADD=['main','TApplication::*','TForm::*','platcommon::*','*Splash*']")
 
 # LICENSE.txt beside the page: the project's licence and the terms of the code of others
 # the page compiles in (stb_image's in its header's own words, musl's from emscripten).

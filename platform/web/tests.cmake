@@ -1,5 +1,7 @@
-# The web backend's tests: its own ones under node, and the built site played in headless
-# Chromium end to end.
+# The web backend's tests under node: the contract tests and its own on the web driver with
+# no page, everything else on the null driver (what node cannot give, a sound device's
+# thread or a canvas to draw text in, the tests themselves skip, saying so); and the built
+# site played in headless Chromium end to end.
 
 # No GoogleTest is built for WebAssembly: build Debian's sources with the same compiler.
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
@@ -12,11 +14,11 @@ find_program(KALVERN_NODE node REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${KALVERN_NODE};--no-experimental-fetch")
 list(APPEND KALVERN_TEST_SOURCES
   platform/web/main.cpp
+  platform/web/probe.cpp
   platform/web/test_keyboard.cpp
   platform/web/test_waveout.cpp)
-# Not for node: these need a device that plays in real time on a thread of its own, or a
-# page to draw text in. The browser tests cover the sound and the label there.
-set(KALVERN_TEST_EXCLUDED "AudioOutput.StartUpPrimesFourBuffersAndKeepsThemCirculating:AudioOutput.ShutdownWaitsForACallbackCaughtMidRefill:AudioOutput.HundredsOfOpenPlayCloseCyclesWithCues:SplashLabel.GeometryFontAndDrawing:SplashPicture.NeitherPresentGivesBlackWithTheLabel")
+# The web driver's own tests, run on it as the contract tests are.
+set(KALVERN_SYSTEM_TESTS "WebKeys.*:WebWaveOut.*:WebWaveOutOpen.*:WebGameAudio.*")
 
 function(kalvern_backend_tests)
   # Run by node, reading the golden frames and test pictures from the source tree.

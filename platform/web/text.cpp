@@ -60,7 +60,7 @@ bool WebDriver::RenderText(std::string_view utf8, const drv::TextStyle& style, i
 
 bool WebDriver::DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
                           std::vector<std::uint32_t>& pixels) {
-  if (platcommon::DecodeVettedPng(data, size, width, height, pixels)) return true;
+  if (platcommon::StbDecodePng(data, size, width, height, pixels)) return true;
   pixels.clear();
   return false;
 }

@@ -24,11 +24,12 @@ double NowMs();
 
 // ---- the event queue -----------------------------------------------------------------------
 
-enum class EventKind : std::uint8_t { Key, Click, Resize, Paint };
+enum class EventKind : std::uint8_t { Key, Click, Resize, Paint, Close, Quit };
 struct Event {
   EventKind kind = EventKind::Paint;
   drv::Window window = 0;
   int a = 0, b = 0;  // Key: code and modifiers; Click: x and y; Resize: width and height
+                     // (Quit names no window)
   bool repeat = false;
 };
 // Appends to the queue (a fixed ring: callbacks allocate nothing); false, dropping the
@@ -67,6 +68,12 @@ void ClearKeyStates();
 // otherwise reach the main window (Esc there ends the game).
 void ForgetHeldKeys();
 
+// A finger went down (phase 0), moved (1) or lifted (2) on the window, at client (x, y).
+// Fingers of a window that is hidden or closed, or of a page that lost the focus, are
+// dropped.
+void TouchEvent(drv::Window w, std::uint32_t id, int x, int y, int phase);
+void ForgetTouches(drv::Window w);  // 0: every window's
+
 // ---- sound -----------------------------------------------------------------------------------
 
 // The far end of an audio device: what plays the buffers. In a page it is the AudioWorklet
@@ -103,6 +110,7 @@ class WebDriver final : public drv::Driver {
   std::int64_t ClockTicks() override;
   std::int64_t ClockRate() override;
   void SleepMs(std::uint32_t ms) override;
+  void SleepTicks(std::int64_t ticks) override;
   std::string ExecutablePath() override;
   bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) override;
 
@@ -133,6 +141,7 @@ class WebDriver final : public drv::Driver {
   bool KeyIsDown(int vk) override;
   drv::Window FocusWindow() override;
   void ReadPad(int index, drv::PadState& state) override;
+  int ReadTouches(drv::Window w, drv::TouchPoint* points, int max) override;
 
   drv::AudioDevice OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) override;
   void PostAudio(drv::AudioDevice d, const void* data, std::uint32_t bytes) override;

@@ -81,6 +81,7 @@ void WebDriver::CloseWindow(drv::Window handle) {
   if (!w) return;
   if (w->shown) ForgetHeldKeys();
   ForgetEvents(handle);
+  ForgetTouches(handle);
   std::erase_if(g_windows, [handle](const std::unique_ptr<Win>& p) { return p->handle == handle; });
   if (PageAvailable()) kw_form_destroy(AsInt(handle));
 }
@@ -94,6 +95,7 @@ void WebDriver::ShowWindow(drv::Window handle, bool shown) {
   ForgetHeldKeys();
   if (!shown) {
     w->shown = false;
+    ForgetTouches(handle);
     if (PageAvailable()) kw_form_hide(AsInt(handle));
     return;
   }
@@ -128,13 +130,15 @@ bool WebDriver::ClientSize(drv::Window handle, int& width, int& height) {
   return true;
 }
 
-// A window that fills the page keeps the page's size: it is the browser's to change.
+// A window that fills the page keeps the page's size: it is the browser's to change. A new
+// size is reported, as a desktop reports its own resizing.
 void WebDriver::SetClientSize(drv::Window handle, int width, int height) {
   Win* w = FindWindow(handle);
-  if (!w || width <= 0 || height <= 0 || w->full) return;
+  if (!w || width <= 0 || height <= 0 || w->full || (w->w == width && w->h == height)) return;
   w->w = width;
   w->h = height;
   if (w->shown && PageAvailable()) kw_form_show(AsInt(handle), 0, width, height);
+  PostEvent({EventKind::Resize, handle, width, height});
 }
 
 // Every window that does not fill the page is centred on it already.

@@ -30,6 +30,8 @@ class Probe {
   // Why this driver cannot send key events or clicks by virtual-key code; empty when it
   // can. A test that needs them skips with the reason.
   virtual std::string NoInput() { return {}; }
+  // Why this driver cannot take a window fullscreen; empty when it can.
+  virtual std::string NoFullScreen() { return {}; }
 };
 
 // The probe of the active driver: the null driver's while it is active, else the

@@ -385,6 +385,7 @@ TEST_F(Forms, InvalidateRepaintsOnceFromTheLoop) {
 // ---- fullscreen ---------------------------------------------------------------------------
 
 TEST_F(Forms, FullScreenCoversTheDisplayAndComesBackToTheOldSize) {
+  if (const std::string why = Probe().NoFullScreen(); !why.empty()) GTEST_SKIP() << why;
   TForm form;
   form.SetClientSize(640, 400);
   form.Show();
@@ -415,6 +416,7 @@ TEST_F(Forms, FullScreenCoversTheDisplayAndComesBackToTheOldSize) {
 // start.
 TEST_F(Forms, TheLoopTogglesTheMainFormOnFreshPressesOnly) {
   if (const std::string why = Probe().NoInput(); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = Probe().NoFullScreen(); !why.empty()) GTEST_SKIP() << why;
   struct Main : TForm {};
   Main* main = nullptr;
   Application.CreateForm(main);

@@ -137,6 +137,9 @@ TEST_F(WaveOutQueue, ResetHandsEverythingBackOnTheCallersThreadAndDropsWhatWasPo
 // buffer again. The reset waits for that report, hands back the rest, and the rewritten
 // buffer is played after the reset, not lost and not handed back twice.
 TEST_F(WaveOutQueue, AReportRunningDuringAResetFinishesAndItsRequeuePlaysAfter) {
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "the report runs on a thread of its own, and none can be had here";
+#endif
   struct Slow {
     Listener* l;
     std::atomic<bool> inside{false}, release{false};

@@ -74,8 +74,10 @@ class DeviceThread {
 
   // False when the sound device would need a thread and none can be had.
   bool Running() const {
-#if KALVERN_HAS_DRIVER && defined(__EMSCRIPTEN__)
-    return !nulldrv::Active();
+#if defined(__EMSCRIPTEN__)
+    // The web driver's worklet reports only between the program's steps, and the null
+    // driver's buffers play only when a thread plays them.
+    return false;
 #else
     return true;
 #endif

@@ -20,3 +20,16 @@ function at(size, ...what) {
 }
 
 module.exports = {at, many};
+
+// Where the frame lands in a client area of the given size: {scale, x, y} (its top-left
+// corner before rounding), from the game's own placement.
+function frame(size) {
+  const tool = process.env.KALVERN_GEOMETRY;
+  if (!tool) throw new Error('KALVERN_GEOMETRY names no geometry tool');
+  const out = execFileSync(process.execPath, ['--no-experimental-fetch', tool, 'frame', ...size.map(String)],
+                           {encoding: 'utf8'});
+  const [scale, x, y] = out.trim().split(/\s+/).map(Number);
+  return {scale, x, y};
+}
+
+module.exports.frame = frame;

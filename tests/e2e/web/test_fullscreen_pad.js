@@ -1,7 +1,8 @@
 // Fullscreen and gamepads in the page. Alt+Enter puts the page fullscreen (F11 is the
 // browser's own): on a 1920 x 1080 screen the canvas covers it with the frame letterboxed
 // at (240, 0)-(1680, 1080) and the pointer hidden; Alt+Enter again gives the window back
-// as it was; a held Alt+Enter toggles once. A gamepad (a scripted one behind the Gamepad
+// as it was; a held Alt+Enter toggles once; its Enter starts no game; a game that ends
+// leaves fullscreen. A gamepad (a scripted one behind the Gamepad
 // API, as headless Chromium has no pads) plays like the keyboard: Start begins a game,
 // the d-pad and the stick past half its travel step the marked lane, a push short of half
 // does not, A fires, and a pad pulled out while holding a direction stops the ship.
@@ -15,6 +16,7 @@ const Web = [70, 140, 255], Mark = [255, 240, 120], Shot = [255, 255, 140];
 // of each lane and points down each lane, where a shot flies, in a 1024 x 768 page.
 const Lanes = [...Array(16).keys()], ShotDepths = [...Array(42).keys()].map(j => 0.06 + 0.02 * j);
 const fullRadials = many([1920, 1080], [2, 6, 10, 14].map(i => ['radial', 1, i, 0, 0.3]));
+const fullMarked = many([1920, 1080], [...Array(16).keys()].map(k => ['marked', 1, k, 0]));
 const markedPoints = many([1024, 768], Lanes.map(i => ['radial', 1, i, 0.5, 0.7]));
 const lanePoints = many([1024, 768], Lanes.flatMap(k => ShotDepths.map(z => ['lane', 1, k, z])));
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
@@ -55,6 +57,12 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
     const [x, y] = fullRadials[n];
     check(colourNear(px, x, y, Web, 2), `radial line ${i} at ${x},${y} of the scaled frame`);
   });
+  // The Enter of Alt+Enter is the toggle's alone: no game starts (a game's ship, blinked
+  // in after 1.5 s, marks its lane).
+  await sleep(1600);
+  const still = await screenPixels(page, path.join(out, 'fullscreen-title.png'));
+  const marked = fullMarked.filter(([x, y]) => colourNear(still, x, y, Mark, 2, 20)).length;
+  check(marked === 0, `Alt+Enter on the title leaves the title showing (${marked} marked lane points)`);
 
   await altEnter();
   const back = await waitFor(look, () => !window.kalvern.fullscreen(), 3000);
@@ -78,6 +86,16 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   check(await look(() => window.kalvern.fullscreen()), 'a held Alt+Enter toggles once');
   await altEnter();
   check(await waitFor(look, () => !window.kalvern.fullscreen(), 3000), 'and the next press leaves again');
+
+  // The game ends in fullscreen: the page leaves it, and says how to play again.
+  await altEnter();
+  check(await waitFor(look, () => window.kalvern.fullscreen(), 3000), 'fullscreen once more');
+  await page.keyboard.press('Escape', {delay: 50});
+  const gone = await waitFor(look, () => {
+    const p = document.getElementById('kalvern-status');
+    return p.dataset.state === 'ended' && !window.kalvern.fullscreen();
+  }, 3000);
+  check(gone, 'Esc ends the game and the page leaves fullscreen');
   await page.close();
 
   // ---- a scripted gamepad ------------------------------------------------------------

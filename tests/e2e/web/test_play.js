@@ -3,7 +3,8 @@
 // the worklet plays (captured in the page, before the browser resamples it) is silence on
 // the title screen, and one short Space press gives a shot whose first samples are 6720,
 // 6708, 6696. Keys: Enter starts a game, Right moves the marked lane, the game's keys do
-// not reach the page's own handling. Esc stops the frame loop and the sound and says so.
+// not reach the page's own handling. Esc stops the frame loop and the sound and says so,
+// and Enter then plays again.
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -62,7 +63,7 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
     return p && !p.hidden && p.dataset.state === 'ended' && p.textContent;
   }, 3000);
   await a.page.keyboard.up('Escape');
-  check(/ended/.test(ended || '') && /[Rr]eload/.test(ended || ''), `Esc leaves a line saying so (${ended})`);
+  check(ended === 'The game has ended. Press Enter or tap to play again.', `Esc leaves a line saying so (${ended})`);
   const f1 = await a.peek(() => window.kalvern.frames());
   await sleep(500);
   const f2 = await a.peek(() => window.kalvern.frames());
@@ -70,6 +71,15 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   check(await a.peek(() => window.kalvern.audioStates().length === 0), 'the sound is closed');
   check(await a.peek(() => window.kalvern.forms().length === 0), 'no canvas is left');
   await screenPixels(a.page, path.join(out, 'ended.png'));
+  check(a.problems.length === 0, `no console errors (${a.problems.join('; ')})`);
+  // Enter plays again: the program starts anew, and its Enter starts a game.
+  await a.page.keyboard.press('Enter', {delay: 50});
+  check(await waitFor(a.peek, titleShown, 10000), 'after the end, Enter brings the title screen back');
+  await sleep(300);
+  await holdFrames(a.page, a.peek, 'Enter', 3);
+  await sleep(1600);
+  const again = await screenPixels(a.page, path.join(out, 'play-again.png'));
+  check(laneMarked(again, colourNear, 8), 'and the next Enter plays a new game: lane 8 is marked');
   check(a.problems.length === 0, `no console errors (${a.problems.join('; ')})`);
   await a.page.close();
 

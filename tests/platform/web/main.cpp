@@ -1,26 +1,31 @@
-// Test entry for the web backend under node. There is no page, so no audio worklet: a
-// silent one stands in, as SDL's dummy audio driver does for the desktop tests. It takes
-// every buffer and never plays one, so the game's device opens and its buffers stay
-// queued; the tests that follow the queue put their own worklet in its place.
+// Test entry for the web backend under node: the contract tests and the web driver's own
+// on the web driver with no page (--kalvern-driver=system), everything else on the null
+// driver. There is no page, so no audio worklet: a silent one stands in, taking every
+// buffer and playing none; the tests that follow the queue put their own in its place.
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
-#include "platform/web/audio_transport.h"
+#include "platform/windc.h"
+#include "platform/web/web_driver.h"
+#include "tests/support/driver.h"
 
 namespace {
-class SilentWorklet final : public webplat::TAudioTransport {
+class SilentWorklet final : public webplat::AudioTransport {
  public:
-  bool Open(HWAVEOUT, const WAVEFORMATEX&) override { return true; }
-  void Post(HWAVEOUT, const void*, std::uint32_t, std::uint32_t) override {}
-  void Reset(HWAVEOUT) override {}
-  void Close(HWAVEOUT) override {}
+  bool Open(drv::AudioDevice, const drv::AudioFormat&) override { return true; }
+  void Post(drv::AudioDevice, const void*, std::uint32_t, std::uint32_t) override {}
+  void Reset(drv::AudioDevice) override {}
+  void Close(drv::AudioDevice) override {}
 };
 SilentWorklet g_silent;
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  ChooseDriver(argc, argv);
   webplat::SetAudioTransport(&g_silent);
   Application.Initialize();
+  // Frames as fast as the machine goes; the pacing tests turn it on for themselves.
+  SetFramePacing(false);
   return RUN_ALL_TESTS();
 }

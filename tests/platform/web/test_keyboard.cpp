@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/keyboard.h"
-#include "platform/web/web_internal.h"
+#include "platform/web/web_driver.h"
 
 namespace {
 bool Down(int vk) { return (static_cast<std::uint16_t>(GetAsyncKeyState(vk)) & 0x8000u) != 0; }

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "platform/waveout.h"
-#include "platform/web/audio_transport.h"
+#include "platform/web/web_driver.h"
 #include "tests/support/fixture.h"
 
 namespace {
 
 // Plays nothing: it keeps what it was sent, and the test says when a buffer has played.
-class FakeWorklet : public webplat::TAudioTransport {
+class FakeWorklet : public webplat::AudioTransport {
  public:
   struct Post {
     std::vector<std::int16_t> Samples;
@@ -22,28 +22,28 @@ class FakeWorklet : public webplat::TAudioTransport {
   bool Refuse = false;
   std::vector<Post> Posts;
   int Resets = 0, Closes = 0;
-  HWAVEOUT Device = 0;
+  drv::AudioDevice Device = 0;
 
-  bool Open(HWAVEOUT device, const WAVEFORMATEX&) override {
+  bool Open(drv::AudioDevice device, const drv::AudioFormat&) override {
     Device = device;
     return !Refuse;
   }
-  void Post(HWAVEOUT, const void* data, std::uint32_t bytes, std::uint32_t generation) override {
+  void Post(drv::AudioDevice, const void* data, std::uint32_t bytes, std::uint32_t generation) override {
     std::vector<std::int16_t> s(bytes / 2);
     std::memcpy(s.data(), data, bytes);
     Posts.push_back({std::move(s), generation});
   }
-  void Reset(HWAVEOUT) override { ++Resets; }
-  void Close(HWAVEOUT) override { ++Closes; }
+  void Reset(drv::AudioDevice) override { ++Resets; }
+  void Close(drv::AudioDevice) override { ++Closes; }
 
   // The worklet's report that the oldest buffer of a generation has played.
-  void Played(std::uint32_t generation) { webplat::AudioBufferPlayed(Device, generation); }
+  void Played(std::uint32_t generation) { webplat::BufferReported(Device, generation); }
 };
 
 // Puts the fake in the page's place for the life of a test.
 struct WithFakeWorklet {
   FakeWorklet Worklet;
-  webplat::TAudioTransport* Before;
+  webplat::AudioTransport* Before;
   WithFakeWorklet() : Before(webplat::SetAudioTransport(&Worklet)) {}
   ~WithFakeWorklet() { webplat::SetAudioTransport(Before); }
 };
@@ -198,7 +198,7 @@ TEST(WebWaveOutOpen, NoAudioMeansNoDeviceAndNoCallbackEver) {
 
 // Without a page there is no worklet: the game opens no device and plays silently.
 TEST(WebWaveOutOpen, UnderNodeThereIsNoAudio) {
-  webplat::TAudioTransport* before = webplat::SetAudioTransport(nullptr);
+  webplat::AudioTransport* before = webplat::SetAudioTransport(nullptr);
   Listener listener;
   HWAVEOUT hwo = 77;
   EXPECT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &Mono16, Record, reinterpret_cast<std::uintptr_t>(&listener),
