@@ -18,7 +18,7 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/web/test_keyboard.cpp
   platform/web/test_waveout.cpp)
 # The web driver's own tests, run on it as the contract tests are.
-set(KALVERN_SYSTEM_TESTS "WebKeys.*:WebWaveOut.*:WebWaveOutOpen.*:WebGameAudio.*")
+set(KALVERN_SYSTEM_TESTS "WebKeys.*:WebTouches.*:WebWaveOut.*:WebWaveOutOpen.*:WebGameAudio.*")
 
 function(kalvern_backend_tests)
   # Run by node, reading the golden frames and test pictures from the source tree.

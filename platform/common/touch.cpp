@@ -1,0 +1,49 @@
+// Touch points over the driver, with the tests' seam. A backend with a toolkit of its own
+// reports no touches, only the seam's.
+#include <algorithm>
+#include <array>
+
+#include "platform/keyboard.h"
+#if KALVERN_DRIVER_CORE
+#include "platform/common/core.h"
+#endif
+
+namespace {
+struct TouchOverride {
+  bool on = false;
+  std::array<TTouchPoint, MaxTouchPoints> points{};
+  int count = 0;
+};
+TouchOverride g_override;
+}  // namespace
+
+int GetTouchPoints(HWND window, TTouchPoint* points, int max) {
+  max = std::clamp(max, 0, MaxTouchPoints);
+  if (g_override.on) {
+    const int n = std::min(max, g_override.count);
+    std::copy_n(g_override.points.begin(), n, points);
+    return n;
+  }
+#if KALVERN_DRIVER_CORE
+  const TForm::Impl* form = platcommon::FormForWindow(window);
+  if (!form || form->window == 0) return 0;
+  std::array<drv::TouchPoint, drv::MaxTouches> raw{};
+  const int n = drv::Active().ReadTouches(form->window, raw.data(), std::min(max, drv::MaxTouches));
+  for (int i = 0; i < n; ++i) points[i] = {raw[i].id, raw[i].x, raw[i].y, raw[i].down};
+  return n;
+#else
+  (void)window;
+  return 0;
+#endif
+}
+
+namespace platform_testing {
+void SetTouchOverride(bool on) {
+  g_override.on = on;
+  if (!on) g_override.count = 0;
+}
+void SetTouchPoints(const TTouchPoint* points, int count) {
+  g_override.count = std::clamp(count, 0, MaxTouchPoints);
+  std::copy_n(points, g_override.count, g_override.points.begin());
+}
+}  // namespace platform_testing
