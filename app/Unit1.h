@@ -13,6 +13,7 @@
 #include "game/records.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "platform/lock.h"
 #include "platform/waveout.h"
 
@@ -82,6 +83,12 @@ class TForm1 : public TForm {
   void PollInput();
   // The keys down now as Poll* bits; none while the window does not have the focus.
   std::uint8_t ReadKeys() const;
+  // The fingers on the window as Poll* bits (touch play, app/touch.h): the oldest steers
+  // toward its lane and fires, a new one starts a game where Enter would, and each new
+  // finger beside it is one sweepcharge. None while the window does not have the focus.
+  std::uint8_t ReadTouch();
+  std::uint32_t FTouchSeen[MaxTouchPoints] = {};  // the fingers the last touch poll saw
+  std::int32_t FTouchSeenCount = 0;
   void ApplyKeys(std::uint8_t keys);
 
   // ---- recording and replay -------------------------------------------------------------

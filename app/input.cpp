@@ -1,7 +1,9 @@
-// Keyboard and gamepad polling: the four game keys, Esc, and the start of a game.
+// Keyboard, gamepad and touch polling: the four game keys, Esc, and the start of a game.
+#include <algorithm>
 #include <cstdio>
 
 #include "app/Unit1.h"
+#include "app/touch.h"
 #include "platform/keyboard.h"
 
 bool KeyDown(int vk) { return (static_cast<std::uint16_t>(GetAsyncKeyState(vk)) & 0x8000u) != 0; }
@@ -33,6 +35,33 @@ std::uint8_t TForm1::ReadKeys() const {
   return keys;
 }
 
+std::uint8_t TForm1::ReadTouch() {
+  TTouchPoint touches[MaxTouchPoints];
+  const bool focused = Handle() != 0 && Handle() == GetFocus();
+  const int n = focused ? GetTouchPoints(Handle(), touches, MaxTouchPoints) : 0;
+  std::uint8_t keys = 0;
+  const std::uint32_t* seenEnd = FTouchSeen + FTouchSeenCount;
+  for (int i = 0; i < n; ++i) {
+    if (std::find(static_cast<const std::uint32_t*>(FTouchSeen), seenEnd, touches[i].Id) != seenEnd)
+      continue;
+    // A finger new since the last poll: a press of its own, however short it was.
+    keys |= PollStart;
+    if (i > 0) keys |= PollZap;
+  }
+  FTouchSeenCount = 0;
+  for (int i = 0; i < n; ++i)
+    if (touches[i].Down) FTouchSeen[FTouchSeenCount++] = touches[i].Id;
+  // No ship to steer on the title or game-over screen: the game this touch starts places
+  // its own.
+  if (n == 0 || FAttractMode || FGameOver) return keys;
+  const std::int32_t lane = TouchLane(FRimPts, FTubeClosed, ClientWidth(), ClientHeight(),
+                                      touches[0].X, touches[0].Y);
+  const int step = LaneStepToward(FPlayerLane, lane, FTubeClosed);
+  if (step < 0) keys |= PollLeft;
+  if (step > 0) keys |= PollRight;
+  return keys | PollFire;
+}
+
 void TForm1::ApplyKeys(std::uint8_t keys) {
   if ((keys & PollEscape) != 0) {
     Close();
@@ -52,6 +81,7 @@ void TForm1::PollInput() {
     if (FReplayLive && (ReadKeys() & PollEscape) != 0) keys = PollEscape;
   } else {
     keys = ReadKeys();
+    if ((keys & PollEscape) == 0) keys |= ReadTouch();
   }
   if (FRecorder) {
     std::string error;

@@ -1,9 +1,13 @@
 // Touch play: the lane a finger points at, for closed and open tubes and for windows whose
-// frame is letterboxed, and the way the ship steps toward it.
+// frame is letterboxed, the way the ship steps toward it, and what the poll makes of the
+// fingers (a new one is a press however short, a second one a sweepcharge).
 #include <gtest/gtest.h>
 
+#include "app/frame_rect.h"
 #include "app/touch.h"
+#include "platform/keyboard.h"
 #include "render/tube.h"
+#include "tests/support/fixture.h"
 
 namespace {
 
@@ -74,6 +78,77 @@ TEST(TouchLane, StepsTowardTheLaneTheShorterWayWhereTheTubeWraps) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(LaneStepToward(c.from, c.to, c.closed), c.step);
   }
+}
+
+// The poll over the touch seam, in the window as it is.
+class TouchPoll : public FormFixture {
+ protected:
+  TouchPoll() {
+    platform_testing::SetKeyOverride(true);
+    platform_testing::SetFocusWindow(Handle());
+    platform_testing::SetTouchOverride(true);
+  }
+  ~TouchPoll() override { platform_testing::SetTouchOverride(false); }
+
+  // A finger on the middle of a lane's rim, in client pixels.
+  TTouchPoint On(std::uint32_t id, std::int32_t lane, bool down = true) const {
+    const TFramePlace place = FramePlace(ClientWidth(), ClientHeight());
+    const TVec2 c = LaneCenter(lane, 0);
+    return {id, static_cast<int>(place.X + c.X * place.Scale), static_cast<int>(place.Y + c.Y * place.Scale), down};
+  }
+  void Poll(std::initializer_list<TTouchPoint> fingers) {
+    platform_testing::SetTouchPoints(fingers.begin(), static_cast<int>(fingers.size()));
+    PollInput();
+  }
+};
+
+TEST_F(TouchPoll, ATapThatLiftedBeforeThePollStartsAGame) {
+  ASSERT_TRUE(FAttractMode);
+  Poll({On(1, 3, false)});
+  EXPECT_FALSE(FAttractMode) << "a tap shorter than a frame was lost";
+  EXPECT_FALSE(FKeyLeft || FKeyRight) << "the tap that starts a game steered its new ship";
+  Poll({});
+  EXPECT_FALSE(FKeyFire || FKeyLeft || FKeyRight) << "a lifted finger still holds keys";
+}
+
+TEST_F(TouchPoll, AHeldFingerStepsTowardItsLaneAndFiresUntilItIsThere) {
+  StartNewGame();
+  ASSERT_EQ(FPlayerLane, 8);
+  for (int poll = 0; poll < 2; ++poll) {
+    SCOPED_TRACE(poll);
+    Poll({On(1, 11)});
+    EXPECT_TRUE(FKeyRight && !FKeyLeft && FKeyFire);
+    EXPECT_FALSE(FKeyZap);
+  }
+  Poll({On(1, 5)});
+  EXPECT_TRUE(FKeyLeft && !FKeyRight && FKeyFire) << "the finger moved to the other side";
+  Poll({On(1, 8)});
+  EXPECT_TRUE(!FKeyLeft && !FKeyRight && FKeyFire) << "there: it only fires";
+  const bool attract = FAttractMode;
+  Poll({On(2, 8)});
+  EXPECT_EQ(FAttractMode, attract) << "a new finger in play starts nothing";
+}
+
+TEST_F(TouchPoll, EachFingerBesideTheFirstIsOneSweepcharge) {
+  StartNewGame();
+  Poll({On(1, 8)});
+  EXPECT_FALSE(FKeyZap);
+  Poll({On(1, 8), On(2, 0)});
+  EXPECT_TRUE(FKeyZap) << "the second finger";
+  Poll({On(1, 8), On(2, 0)});
+  EXPECT_FALSE(FKeyZap) << "held: still the one charge";
+  Poll({On(1, 8), On(3, 0, false)});
+  EXPECT_TRUE(FKeyZap) << "a second finger's tap, lifted before the poll";
+  Poll({On(2, 12)});
+  EXPECT_FALSE(FKeyZap) << "the first finger gone, the one left steers";
+  EXPECT_TRUE(FKeyRight);
+}
+
+TEST_F(TouchPoll, NothingWhileTheWindowHasNoFocus) {
+  platform_testing::SetFocusWindow(0);
+  Poll({On(1, 3, false)});
+  EXPECT_TRUE(FAttractMode);
+  EXPECT_FALSE(FKeyFire);
 }
 
 }  // namespace
