@@ -16,6 +16,7 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/web/main.cpp
   platform/web/probe.cpp
   platform/web/test_keyboard.cpp
+  platform/web/test_touch.cpp
   platform/web/test_waveout.cpp)
 # The web driver's own tests, run on it as the contract tests are.
 set(KALVERN_SYSTEM_TESTS "WebKeys.*:WebTouches.*:WebWaveOut.*:WebWaveOutOpen.*:WebGameAudio.*")

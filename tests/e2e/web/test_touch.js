@@ -1,0 +1,110 @@
+// Touch play on a phone held sideways (844 x 390, touch emulated): a tap closes the splash;
+// a tap shorter than a frame on the title starts a game; a finger held on another lane's
+// rim brings the mark to that lane and its shots raise the score; a second finger uses a
+// sweepcharge, once for the touch. Nothing is drawn over the frame for it.
+'use strict';
+const path = require('path');
+const {run, waitFor} = require('./harness.js');
+const {at, many, frame} = require('./geometry.js');
+
+const Size = [844, 390];
+// The marked lines' core and glow: scaled down to a phone, a line of the core may fall
+// between the pixels kept and leave only its glow.
+const Mark = [255, 240, 120], MarkGlow = [120, 110, 20], Score = [110, 230, 255], Zapper = [255, 110, 110];
+const markedPoints = many(Size, [...Array(16).keys()].flatMap(k => [['marked', 1, k, 0], ['marked', 1, k, 1]]));
+const place = frame(Size);
+// A box of the frame (canvas pixels) in screen pixels.
+const box = (x0, y0, x1, y1) => [place.x + x0 * place.scale, place.y + y0 * place.scale,
+                                 place.x + x1 * place.scale, place.y + y1 * place.scale].map(Math.round);
+const ScoreBox = box(20, 5, 200, 50);
+const ZapperBox = (() => {
+  const [[x0, y0], [x1, y1]] = many(Size, [['text', 'zapper', 2, 7, 0, 0], ['text', 'zapper', 2, 7, 1, 2]]);
+  return [x0 - 2, y0 - 2, x1 + 2, y1 + 2];
+})();
+
+// The pixels of a box near a colour, as one string: equal strings, equal pictures there.
+function look(px, [x0, y0, x1, y1], rgb) {
+  let s = '', n = 0;
+  for (let y = y0; y <= y1; ++y)
+    for (let x = x0; x <= x1; ++x) {
+      const [r, g, b] = px.at(x, y);
+      const on = Math.abs(r - rgb[0]) < 60 && Math.abs(g - rgb[1]) < 60 && Math.abs(b - rgb[2]) < 60;
+      s += on ? '1' : '0';
+      n += on;
+    }
+  return {s, n};
+}
+
+run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNear, sleep}) => {
+  const {page, problems, peek} = await openPage(browser, ...Size);
+  await page.setViewport({width: Size[0], height: Size[1], deviceScaleFactor: 1, hasTouch: true, isMobile: true});
+  const cdp = await page.createCDPSession();
+  const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points.map(
+    ([x, y], id) => ({x, y, id, radiusX: 4, radiusY: 4, force: 1}))});
+  const markedLane = px => {
+    const m = markedPoints.map(([x, y]) => colourNear(px, x, y, Mark, 2) || colourNear(px, x, y, MarkGlow, 2, 30));
+    return [...Array(16).keys()].findIndex(k => m[2 * k] && m[2 * k + 1]);
+  };
+  const frames = () => peek(() => window.kalvern.frames());
+
+  await page.goto(url);
+  const splash = await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && !f.full), 10000);
+  check(splash, 'the splash comes up');
+  await touch('touchStart', [[422, 195]]);
+  await touch('touchEnd', []);
+  const title = await waitFor(peek, () => window.kalvern.forms().some(f => f.shown && f.full), 2000);
+  check(title, 'a tap closes the splash');
+  check(await waitFor(peek, () => window.kalvern.audioStates()[0] === 'running', 3000), 'and starts the sound');
+  check(await peek(() => window.kalvern.forms().find(f => f.full).w) === Size[0], 'the game fills the phone\'s width');
+  await sleep(500);
+  let px = await screenPixels(page, path.join(out, 'touch-title.png'));
+  check(markedLane(px) < 0, 'the title screen has no ship');
+  const score0 = look(px, ScoreBox, Score);
+
+  // Down and up within one frame (both sent before the page runs another): polled keys
+  // would miss it.
+  const [tx, ty] = at(Size, 'lane', 1, 8, 0);
+  const f0 = await frames();
+  await Promise.all([touch('touchStart', [[tx, ty]]), touch('touchEnd', [])]);
+  const f1 = await frames();
+  await sleep(1800);  // the ship blinks in first
+  px = await screenPixels(page, path.join(out, 'touch-game.png'));
+  check(markedLane(px) === 8, `a tap of ${f1 - f0} frame(s) starts a game with the ship in lane 8 (${markedLane(px)})`);
+  const zap0 = look(px, ZapperBox, Zapper);
+
+  // A finger held on the rim of lane 12: the ship goes there and fires.
+  const [hx, hy] = at(Size, 'lane', 1, 12, 0);
+  await touch('touchStart', [[hx, hy]]);
+  let lane = -1, rose = false, lookAt = '';
+  for (let i = 0; i < 60 && !(rose && lane === 12); ++i) {
+    await sleep(250);
+    px = await screenPixels(page);
+    const l = markedLane(px);
+    if (l >= 0) lane = l;
+    const s = look(px, ScoreBox, Score);
+    if (!rose && s.s !== score0.s && s.n > score0.n) {
+      rose = true;
+      lookAt = `${score0.n} -> ${s.n} lit`;
+    }
+  }
+  await screenPixels(page, path.join(out, 'touch-held.png'));
+  check(lane === 12, `a finger held on lane 12's rim brings the mark there (${lane})`);
+  check(rose, `and its shots raise the score (${lookAt || 'unchanged'})`);
+
+  // A second finger, held: one sweepcharge, once the ship is in play (a charge asked for
+  // while it is lost is lost with it, from a key as from a finger).
+  for (let i = 0; i < 40 && markedLane(await screenPixels(page)) < 0; ++i) await sleep(100);
+  const [sx, sy] = at(Size, 'lane', 1, 4, 0);
+  await touch('touchStart', [[hx, hy], [sx, sy]]);
+  await sleep(600);
+  px = await screenPixels(page, path.join(out, 'touch-second.png'));
+  const zap1 = look(px, ZapperBox, Zapper);
+  check(zap0.n > 0 && zap1.n > 0 && zap1.s !== zap0.s, `a second finger uses a charge (the count's pixels ${zap0.n} -> ${zap1.n})`);
+  await sleep(600);
+  px = await screenPixels(page);
+  const zap2 = look(px, ZapperBox, Zapper);
+  check(zap2.s === zap1.s, 'one charge for one touch, however long it is held');
+  check(markedLane(px) < 0 || markedLane(px) === 12, 'the first finger still steers, not the second');
+  await touch('touchEnd', []);
+  check(problems.length === 0, `no console errors (${problems.join('; ')})`);
+});
