@@ -10,6 +10,7 @@ export NODE_PATH=/usr/share/nodejs
 emcmake cmake -S . -B build-web-tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build-web-tests -j "$jobs"
 (cd build-web-tests && ctest --output-on-failure -j "$jobs" -L unit)
-(cd build-web-tests && ctest --output-on-failure -L e2e)
+# The browser tests side by side: the two that play a minute under load set the time.
+(cd build-web-tests && ctest --output-on-failure -j 4 -L e2e)
 # The benchmark page: timings for the record, never a pass or fail on speed.
 node bench/web/run.js build-web-tests/bench-site
