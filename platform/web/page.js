@@ -402,15 +402,18 @@ var KalvernPage = (function () {
 
   // A chance to refill: report what the cover allows. Each report may post the next
   // buffer at once, which the loop then covers in turn.
-  function refill(d, now) {
-    const wait = now - d.lastChance;
-    d.lastChance = now;
+  function longWait(d, wait, now) {
     // A wait of seconds is a hidden tab or a stopped program: no cover could bridge it.
     if (wait < 500 && wait > d.peakWait) { d.peakWait = wait; d.peakAt = now; }
-    else if (now - d.peakAt > 3000) { d.peakWait *= 0.8; d.peakAt = now; }
-    if (now - d.starveAt > 10000) d.starveFloor = 0;
-    // Enough queued to outlast the longest wait by half again, one buffer playing meanwhile.
-    const need = Math.ceil((d.peakWait * 1.5 / 1000 * d.rate + BufferSamples) / BufferSamples) - 4;
+  }
+  function refill(d, now) {
+    longWait(d, now - d.lastChance, now);
+    d.lastChance = now;
+    // The longest wait is kept for ten seconds, then let go of slowly.
+    if (now - d.peakAt > 10000) { d.peakWait *= 0.9; d.peakAt = now - 9000; }
+    if (now - d.starveAt > 30000) d.starveFloor = 0;
+    // Enough queued to outlast twice the longest wait, one buffer playing meanwhile.
+    const need = Math.ceil((d.peakWait * 2 / 1000 * d.rate + BufferSamples) / BufferSamples) - 4;
     d.cover = Math.min(MaxCover, Math.max(0, need, d.starveFloor));
     d.coverSum += d.cover;
     ++d.coverN;
@@ -437,6 +440,8 @@ var KalvernPage = (function () {
     }
     d.pool.push(m.data);
     if (m.type !== 'done' || d.closed || m.gen !== d.gen) return;
+    // A report that waited behind other work is a wait too.
+    longWait(d, (d.ctx.currentTime - m.time) * 1000, performance.now());
     ++d.done;
     // Not reported early: it is reported now.
     if (d.done > d.reported) report(d);

@@ -97,11 +97,13 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   await sleep(1600);  // the ship blinks in first
   let px = await screenPixels(b.page, path.join(out, 'game-start.png'));
   check(laneMarked(px, colourNear, 8), 'Enter, the same key press, started a game: lane 8 is marked');
-  // One frame polls it: a second poll could come after the step's cooldown on a busy machine.
-  await holdFrames(b.page, b.peek, 'ArrowRight', 1);
+  // Two frames make sure one poll saw it; on a busy machine the second poll may come after
+  // the step's cooldown and step again, so one or two lanes to the right are both a step.
+  await holdFrames(b.page, b.peek, 'ArrowRight', 2);
   await sleep(300);
   px = await screenPixels(b.page, path.join(out, 'game-right.png'));
-  check(laneMarked(px, colourNear, 9) && !laneMarked(px, colourNear, 8), 'Right moved the mark to lane 9');
+  const right = [9, 10].filter(k => laneMarked(px, colourNear, k));
+  check(right.length === 1 && !laneMarked(px, colourNear, 8), `Right moved the mark to the right (lane ${right})`);
   // A key held while the player switches to another tab gets no key-up in this page: it
   // must not stay down when the player comes back.
   await b.page.keyboard.down('ArrowLeft');
