@@ -1,6 +1,8 @@
 #pragma once
-// Spacing a window's presents one display refresh apart, as a present synchronised with
-// the display does, by sleeping: for backends whose display offers no such present.
+// Pacing frames to the display by sleeping, for systems that offer no present
+// synchronised with the display: PresentPacer spaces a window's presents (a backend with
+// its own toolkit waits in BitBlt), FramePacer starts each frame of the loop as late as
+// the next refresh allows (the core's WaitForNextFrame).
 #include <array>
 #include <chrono>
 
