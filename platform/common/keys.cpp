@@ -17,14 +17,20 @@ bool g_enterHidden = false;
 
 bool InRange(int vk) { return vk >= 0 && vk < 256; }
 
+constexpr int VkAlt = 0x12;
+
 bool KeyboardHolds(drv::Driver& d, int vk) {
   if (g_override.on) return InRange(vk) && g_override.down[static_cast<std::size_t>(vk)];
   if (vk <= 0 || vk > 0xFE) return false;
-  if (vk == VK_RETURN && g_enterHidden) {
-    if (d.KeyIsDown(VK_RETURN)) return false;
+  if (vk != VK_RETURN) return d.KeyIsDown(vk);
+  if (!d.KeyIsDown(VK_RETURN)) {
     g_enterHidden = false;  // released: the next press is the game's
+    return false;
   }
-  return d.KeyIsDown(vk);
+  // Enter with Alt down is the chord's, also when the key state shows it before the loop
+  // has handled the key's event (a frame polls right after the system's input is read).
+  if (d.KeyIsDown(VkAlt)) g_enterHidden = true;
+  return !g_enterHidden;
 }
 
 }  // namespace

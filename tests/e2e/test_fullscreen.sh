@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fullscreen: F11 and Alt+Enter make the window cover the screen with the frame scaled
 # and letterboxed as for any client size, and bring it back to 1024 x 768 where it was;
-# a held F11 toggles once.
+# a held F11 toggles once; Alt+Enter on the title leaves the title up.
 # e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
@@ -73,6 +73,10 @@ check_windowed_frame f11-off
 e2e_keydown Alt_L; e2e_key Return; e2e_keyup Alt_L
 wait_geometry $SW $SH 0 0 || e2e_fail "Alt+Enter did not make the window cover the screen"
 check_fullscreen_frame alt-enter-on
+# Alt+Enter only toggles: its Enter starts no game, so the title is still up.
+read -r tx ty <<<"$(e2e_probe text title 0 0 1)"
+e2e_colour_near "$E2E_OUT/alt-enter-on.png" "$tx" "$ty" 255 240 80 3 ||
+  e2e_fail "Alt+Enter also started a game: the title is gone"
 e2e_keydown Alt_L; e2e_key Return; e2e_keyup Alt_L
 wait_geometry 1024 768 "$x0" "$y0" || e2e_fail "Alt+Enter again did not bring the window back"
 

@@ -466,6 +466,20 @@ TEST_F(Forms, TheLoopTogglesTheMainFormOnFreshPressesOnly) {
   }
   EXPECT_FALSE(main->FullScreen());
   EXPECT_EQ(main->ClientWidth(), 640);
+  // The key state may show the chord before its event is handled: a poll then already
+  // reads its Enter as up.
+  constexpr int VkAlt = 0x12;
+  Probe().Press(main->Handle(), VkAlt, ssAlt);
+  Probe().Press(main->Handle(), VK_RETURN, ssAlt);
+  EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0) << "polled before the loop saw the key";
+  Probe().Release(VkAlt);
+  EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0) << "Alt let go first, Enter still held";
+  PumpFor(5);
+  EXPECT_TRUE(main->FullScreen());
+  EXPECT_EQ(GetAsyncKeyState(VK_RETURN), 0);
+  Probe().Release(VK_RETURN);
+  main->SetFullScreen(false);
+  PumpFor(5);
   // Once the chord's Enter is up, Enter is the game's again.
   Probe().Press(main->Handle(), VK_RETURN, ssAlt);
   PumpFor(5);

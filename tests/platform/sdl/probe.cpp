@@ -15,6 +15,7 @@ SDL_Keycode KeyFor(int vk) {
   switch (vk) {
     case VK_RETURN: return SDLK_RETURN;
     case VK_SHIFT: return SDLK_LSHIFT;
+    case 0x12: return SDLK_LALT;
     case VK_ESCAPE: return SDLK_ESCAPE;
     case VK_SPACE: return SDLK_SPACE;
     case VK_LEFT: return SDLK_LEFT;
