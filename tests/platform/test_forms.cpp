@@ -83,7 +83,9 @@ TEST_F(Forms, IdleRepeatsWhileNotDoneAndCloseEndsRunAfterThePass) {
 }
 
 // With Done left true the loop waits until an event arrives; a loop that spun instead
-// would call OnIdle thousands of times while the timer ticks three times.
+// would call OnIdle thousands of times while the timer ticks three times. A busy machine
+// may wake the loop late with two ticks due, handled back to back before the next idle
+// pass, so only the first pass's idle call is certain.
 TEST_F(Forms, IdleWaitsForTheNextEventWhenDone) {
   struct Main : TForm {};
   Main* main = nullptr;
@@ -98,7 +100,7 @@ TEST_F(Forms, IdleWaitsForTheNextEventWhenDone) {
   Application.OnIdle = [&](TObject*, bool&) { ++idles; };
   Application.Run();
   EXPECT_EQ(ticks, 3);
-  EXPECT_GE(idles, 3);
+  EXPECT_GE(idles, 1);
   EXPECT_LT(idles, 20);
 }
 
