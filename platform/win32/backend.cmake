@@ -1,38 +1,20 @@
-# Native Win32 backend: user32 windows and GDI output, winmm wave-out, WIC pictures, GDI
-# text, resources compiled by windres. The win_*.cpp files make the system calls; the
-# others implement the platform headers on top of them (see win_api.h for why).
-target_sources(kalvern_platform PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/application.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/exe_path.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/forms.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/keyboard.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/label.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/lock.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/pad.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/png_decode.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/resources.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/timing.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/waveout.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/windc.cpp
+# Native Win32 backend: the driver (platform/driver.h) over user32 windows and GDI output,
+# winmm audio, XInput pads, WIC pictures, GDI text and the resources windres compiled in;
+# the toolkit core above it is the shared one. Each win_*.cpp is one part of the driver.
+set(KALVERN_BACKEND_DRIVER ON)
+set(KALVERN_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/win_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_kernel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_pad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_picture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_window.cpp)
+target_sources(kalvern_platform PRIVATE ${KALVERN_WIN32_SOURCES})
 # The system headers' own names, kept out of the way of ours (UNICODE: the W functions).
-set_source_files_properties(
-  ${CMAKE_CURRENT_LIST_DIR}/win_audio.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win_kernel.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win_pad.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win_picture.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win_text.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win_window.cpp
-  PROPERTIES COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE;_WIN32_WINNT=0x0A00")
+set_source_files_properties(${KALVERN_WIN32_SOURCES} PROPERTIES
+  COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE;_WIN32_WINNT=0x0A00")
 target_link_libraries(kalvern_platform PRIVATE winmm windowscodecs ole32 uuid gdi32 user32)
-# The kernel's critical section and the executable's RCDATA replace the shared versions.
-set(KALVERN_BACKEND_OWN_LOCK ON)
+# The executable's RCDATA are the embedded resources (FindEmbedded), not the shared table.
 set(KALVERN_BACKEND_OWN_RESOURCES ON)
 
 

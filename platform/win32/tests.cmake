@@ -1,12 +1,13 @@
 # The Win32 backend's tests under wine: its own ones (through a probe that speaks to
-# Windows), the wave-out contract on winmm, and the game end to end in Xvfb (the test
-# stage provides wine's prefix).
+# Windows) and the contract tests on its driver, with the contract tests' probe; the rest
+# on the null driver. The game end to end in Xvfb (the test stage provides wine's prefix).
 list(APPEND KALVERN_TEST_SOURCES
-  support/main.cpp
+  platform/win32/main.cpp
+  platform/win32/contract_probe.cpp
   platform/win32/probe.cpp
   platform/win32/test_forms.cpp
-  platform/win32/test_pad.cpp
-  platform/test_waveout.cpp)
+  platform/win32/test_pad.cpp)
+set(KALVERN_SYSTEM_TESTS "Win32*")
 set_source_files_properties(platform/win32/probe.cpp PROPERTIES
   COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE")
 

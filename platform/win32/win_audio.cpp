@@ -1,265 +1,321 @@
-// The wave-out service over winmm.
+// The audio transport over winmm.
 //
-// winmm calls our function on a thread of its own when a buffer has played, and under
-// wine also on the caller's thread, inside waveOutReset, for each buffer the reset hands
-// back. From that callback a program may call almost nothing of the system, and no other
-// wave function ("will cause deadlock"), so it only puts the header on a ring and wakes
-// the device's delivery thread, which passes it to the client in order. The client may
-// then refill and write the buffer again from there.
+// Each device has a fixed pool of WAVEHDRs with storage of their own, prepared once at
+// open: a posted buffer is copied into them a chunk at a time, so posting allocates
+// nothing and any length goes. winmm calls our function when a header has played, on a
+// thread of its own (under wine also on the caller's thread, inside waveOutReset), and
+// from there a program may call almost nothing of the system and no wave function ("will
+// cause deadlock"): it only rings the header back to the device's delivery thread. That
+// thread frees the header, feeds the next chunk, and reports each posted buffer whose
+// chunks have all played, in posting order.
 //
-// Reset waits until every buffer written before it has been delivered, and close refuses
-// while any is queued, then ends the delivery thread, waiting for a callback in progress:
-// once close has returned no client call runs or follows, whichever thread winmm used
-// for the hand-backs.
+// Two locks: the ring's, the only one winmm's callback takes, never held across a call
+// into winmm; and the feed's, which covers the posted buffers and every waveOutWrite and
+// waveOutReset, so a reset can never race a chunk being copied or written.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <algorithm>
-#include <cstddef>
+#include <array>
+#include <atomic>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/win32/win_api.h"
 
-static_assert(sizeof(WAVEHDR) == w32::WaveHeaderBytes);
-static_assert(offsetof(WAVEHDR, dwFlags) == 24 && offsetof(WAVEHDR, lpNext) == 32);
-static_assert(offsetof(WAVEFORMATEX, cbSize) == 16);
-
 namespace {
 
-// More buffers than the ring holds cannot be out at once; the game uses four.
-constexpr unsigned RingSize = 64;
+// 16 headers of 4 KiB: about 1.5 s of the game's sound in flight; the game posts
+// buffers of 1 KiB, one header each.
+constexpr unsigned PoolHeaders = 16;
+constexpr DWORD ChunkBytes = 4096;  // a multiple of every block size (1, 2 or 4 bytes)
+// Buffers posted and not yet reported; the game keeps four out. More than this at once
+// are dropped unplayed and never reported.
+constexpr unsigned MaxPosts = 64;
+// How long a close waits for the system to let go of the device before leaving that to a
+// thread of its own.
+constexpr DWORD CloseWaitMs = 500;
 
-struct Device {
-  HWAVEOUT wave = nullptr;
-  w32::WaveProc callback = nullptr;
-  std::uintptr_t instance = 0;
-
-  // Guards the ring and the counts; taken in winmm's callback, held only briefly.
-  CRITICAL_SECTION lock;
-  WAVEHDR* ring[RingSize] = {};
-  unsigned head = 0, count = 0;
-  std::int64_t written = 0;    // successful writes
-  std::int64_t handed = 0;     // done notifications given to the client
-  std::int64_t delivered = 0;  // ... and the client has returned from
-  bool stopping = false;
-
-  HANDLE wake = nullptr;       // auto-reset: the ring has headers, or stopping
-  HANDLE delivery = nullptr;   // auto-reset: one more delivery finished
-  HANDLE thread = nullptr;
-  DWORD threadId = 0;
-
-  Device() { InitializeCriticalSection(&lock); }
-  ~Device() {
-    if (wake) CloseHandle(wake);
-    if (delivery) CloseHandle(delivery);
-    if (thread) CloseHandle(thread);
-    DeleteCriticalSection(&lock);
-  }
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-
-  std::uintptr_t Handle() const { return reinterpret_cast<std::uintptr_t>(this); }
+struct Lock {
+  CRITICAL_SECTION cs;
+  Lock() { InitializeCriticalSection(&cs); }
+  ~Lock() { DeleteCriticalSection(&cs); }
+  Lock(const Lock&) = delete;
+  Lock& operator=(const Lock&) = delete;
 };
 
 struct Locked {
-  CRITICAL_SECTION& cs;
-  explicit Locked(CRITICAL_SECTION& c) : cs(c) { EnterCriticalSection(&cs); }
-  ~Locked() { LeaveCriticalSection(&cs); }
+  Lock& lock;
+  explicit Locked(Lock& l) : lock(l) { EnterCriticalSection(&lock.cs); }
+  ~Locked() { LeaveCriticalSection(&lock.cs); }
   Locked(const Locked&) = delete;
   Locked& operator=(const Locked&) = delete;
 };
 
-// Open devices, so a handle is checked before use. Touched only by the client's calls,
-// never from winmm's callback.
-std::mutex g_registryLock;
-std::vector<std::unique_ptr<Device>> g_registry;
+struct Handle {
+  HANDLE h = nullptr;
+  Handle() = default;
+  explicit Handle(HANDLE v) : h(v) {}
+  ~Handle() {
+    if (h) CloseHandle(h);
+  }
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+};
 
-Device* Find(std::uintptr_t h) {
-  for (auto& d : g_registry)
-    if (d->Handle() == h) return d.get();
-  return nullptr;
-}
+struct Posted {
+  const unsigned char* data = nullptr;
+  std::uint32_t bytes = 0, sent = 0;
+  unsigned chunksOut = 0;  // written to winmm and not yet back
+};
+
+struct Device {
+  HWAVEOUT wave = nullptr;
+  drv::AudioEvents* events = nullptr;
+  std::vector<char> storage = std::vector<char>(PoolHeaders * ChunkBytes);
+  std::array<WAVEHDR, PoolHeaders> headers{};
+  bool prepared = false;
+
+  // Taken by winmm's callback: the headers it has handed back.
+  Lock ringLock;
+  std::array<unsigned, PoolHeaders> ring{};
+  unsigned ringCount = 0;
+
+  // The feed's lock, over everything below.
+  Lock feedLock;
+  std::array<Posted, MaxPosts> posts{};
+  // Posts by sequence number: [begin, end) not yet reported, from feed on not all sent.
+  std::uint64_t begin = 0, feed = 0, end = 0;
+  // A reset starts a new generation; headers of an older one come back unreported.
+  std::uint64_t generation = 0;
+  std::array<bool, PoolHeaders> busy{};
+  std::array<std::uint64_t, PoolHeaders> headerPost{}, headerGeneration{};
+  unsigned reportsDue = 0;
+  bool reporting = false;  // a BufferPlayed is running
+  bool stopping = false;
+
+  Handle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
+  Handle reportEnded{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  Handle thread;
+
+  Posted& Post(std::uint64_t seq) { return posts[seq % MaxPosts]; }
+
+  // Copies the next chunks into free headers and writes them. Under the feed's lock.
+  void Feed() {
+    unsigned i = 0;
+    while (feed < end) {
+      Posted& p = Post(feed);
+      if (p.sent == p.bytes) {
+        ++feed;
+        continue;
+      }
+      while (i < PoolHeaders && busy[i]) ++i;
+      if (i == PoolHeaders) break;
+      WAVEHDR& h = headers[i];
+      const DWORD n = std::min<DWORD>(ChunkBytes, p.bytes - p.sent);
+      std::memcpy(h.lpData, p.data + p.sent, n);
+      h.dwBufferLength = n;
+      p.sent += n;
+      // A chunk the device refuses counts as played.
+      if (waveOutWrite(wave, &h, sizeof h) != MMSYSERR_NOERROR) continue;
+      busy[i] = true;
+      headerPost[i] = feed;
+      headerGeneration[i] = generation;
+      ++p.chunksOut;
+    }
+    // Posts whose every chunk is back are due for their report, oldest first.
+    while (begin < feed && Post(begin).chunksOut == 0) {
+      ++begin;
+      ++reportsDue;
+    }
+  }
+
+  // Drops every post not yet reported. Under the feed's lock.
+  void Drop() {
+    begin = feed = end;
+    reportsDue = 0;
+    ++generation;
+  }
+};
 
 void CALLBACK WinmmCallback(HWAVEOUT, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
+  if (msg != WOM_DONE) return;
   auto* d = reinterpret_cast<Device*>(instance);
-  if (msg == WOM_DONE) {
-    // Signalled inside the lock: once the delivery thread can see the header, this
-    // callback touches the device no more, so a close that follows may free it.
-    Locked l(d->lock);
-    if (d->count < RingSize) {
-      d->ring[(d->head + d->count) % RingSize] = reinterpret_cast<WAVEHDR*>(param1);
-      ++d->count;
-    }
-    SetEvent(d->wake);
-  } else if (msg == WOM_OPEN) {
-    // An announcement only; the client's callback does nothing with it that winmm forbids.
-    d->callback(d->Handle(), msg, d->instance, 0, 0);
-  }
-  // WOM_CLOSE is passed on by WaveClose itself, once the last delivery has finished.
+  const auto* h = reinterpret_cast<const WAVEHDR*>(param1);
+  // Signalled inside the lock: once the delivery thread can see the header this callback
+  // touches the device no more.
+  Locked l(d->ringLock);
+  if (d->ringCount < PoolHeaders) d->ring[d->ringCount++] = static_cast<unsigned>(h->dwUser);
+  SetEvent(d->wake.h);
 }
 
 DWORD WINAPI DeliveryThread(LPVOID param) {
   auto* d = static_cast<Device*>(param);
   for (;;) {
-    WaitForSingleObject(d->wake, INFINITE);
+    WaitForSingleObject(d->wake.h, INFINITE);
     for (;;) {
-      WAVEHDR* h = nullptr;
+      std::array<unsigned, PoolHeaders> back{};
+      unsigned count = 0;
       {
-        Locked l(d->lock);
-        if (d->count == 0) {
-          if (d->stopping) return 0;
-          break;
+        Locked l(d->ringLock);
+        count = d->ringCount;
+        std::copy_n(d->ring.begin(), count, back.begin());
+        d->ringCount = 0;
+      }
+      {
+        Locked l(d->feedLock);
+        if (d->stopping) return 0;
+        for (unsigned k = 0; k < count; ++k) {
+          const unsigned i = back[k];
+          d->busy[i] = false;
+          if (d->headerGeneration[i] == d->generation) --d->Post(d->headerPost[i]).chunksOut;
         }
-        h = d->ring[d->head];
-        d->head = (d->head + 1) % RingSize;
-        --d->count;
-        ++d->handed;
+        d->Feed();
       }
-      d->callback(d->Handle(), WOM_DONE, d->instance, reinterpret_cast<std::uintptr_t>(h), 0);
-      {
-        Locked l(d->lock);
-        ++d->delivered;
+      bool reported = false;
+      for (;;) {
+        {
+          // One report at a time, so that a reset meanwhile cancels the rest.
+          Locked l(d->feedLock);
+          if (d->stopping || d->reportsDue == 0) break;
+          --d->reportsDue;
+          d->reporting = true;
+        }
+        d->events->BufferPlayed();
+        {
+          Locked l(d->feedLock);
+          d->reporting = false;
+        }
+        SetEvent(d->reportEnded.h);
+        reported = true;
       }
-      SetEvent(d->delivery);
+      if (count == 0 && !reported) break;
     }
   }
+}
+
+// Open devices, owned here until closed. Only the client's open and close touch it.
+std::mutex g_registryLock;
+std::vector<std::unique_ptr<Device>> g_devices;
+std::atomic<int> g_releasing{0};
+
+Device* Of(drv::AudioDevice d) { return reinterpret_cast<Device*>(d); }
+
+// Lets the system go of a device whose delivery has ended, and frees it.
+void Release(std::unique_ptr<Device> d) {
+  if (d->thread.h) WaitForSingleObject(d->thread.h, INFINITE);
+  waveOutReset(d->wave);
+  if (d->prepared)
+    for (WAVEHDR& h : d->headers) waveOutUnprepareHeader(d->wave, &h, sizeof h);
+  waveOutClose(d->wave);
 }
 
 }  // namespace
 
 namespace w32 {
 
-std::uint32_t WaveOpen(std::uintptr_t& device, const void* format, WaveProc callback,
-                       std::uintptr_t instance) {
-  device = 0;
+drv::AudioDevice Win32Driver::OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) {
+  if (!events || format.sampleRate == 0 || (format.channels != 1 && format.channels != 2) ||
+      (format.bitsPerSample != 8 && format.bitsPerSample != 16))
+    return 0;
   auto d = std::make_unique<Device>();
-  d->callback = callback;
-  d->instance = instance;
-  d->wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  d->delivery = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-  if (!d->wake || !d->delivery) return MMSYSERR_NOMEM;
-  const MMRESULT r =
-      waveOutOpen(&d->wave, WAVE_MAPPER, static_cast<const WAVEFORMATEX*>(format),
-                  reinterpret_cast<DWORD_PTR>(&WinmmCallback), reinterpret_cast<DWORD_PTR>(d.get()),
-                  CALLBACK_FUNCTION);
-  if (r != MMSYSERR_NOERROR) return r;
-  d->thread = CreateThread(nullptr, 0, DeliveryThread, d.get(), 0, &d->threadId);
-  if (!d->thread) {
-    waveOutClose(d->wave);
-    return MMSYSERR_NOMEM;
+  d->events = events;
+  if (!d->wake.h || !d->reportEnded.h) return 0;
+  WAVEFORMATEX f{};
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = format.channels;
+  f.nSamplesPerSec = format.sampleRate;
+  f.wBitsPerSample = format.bitsPerSample;
+  f.nBlockAlign = static_cast<WORD>(format.channels * format.bitsPerSample / 8);
+  f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+  if (waveOutOpen(&d->wave, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&WinmmCallback),
+                  reinterpret_cast<DWORD_PTR>(d.get()), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
+    return 0;
+  d->prepared = true;
+  for (unsigned i = 0; i < PoolHeaders; ++i) {
+    WAVEHDR& h = d->headers[i];
+    h.lpData = d->storage.data() + static_cast<std::size_t>(i) * ChunkBytes;
+    h.dwBufferLength = ChunkBytes;
+    h.dwUser = i;
+    if (waveOutPrepareHeader(d->wave, &h, sizeof h) != MMSYSERR_NOERROR) d->prepared = false;
+  }
+  d->thread.h = d->prepared ? CreateThread(nullptr, 0, DeliveryThread, d.get(), 0, nullptr) : nullptr;
+  if (!d->thread.h) {
+    Release(std::move(d));
+    return 0;
   }
   // Finished buffers must be refilled within a few tens of milliseconds.
-  SetThreadPriority(d->thread, THREAD_PRIORITY_TIME_CRITICAL);
-  device = d->Handle();
+  SetThreadPriority(d->thread.h, THREAD_PRIORITY_TIME_CRITICAL);
+  const auto handle = reinterpret_cast<drv::AudioDevice>(d.get());
   std::lock_guard<std::mutex> reg(g_registryLock);
-  g_registry.push_back(std::move(d));
-  return MMSYSERR_NOERROR;
+  g_devices.push_back(std::move(d));
+  return handle;
 }
 
-std::uint32_t WavePrepare(std::uintptr_t device, void* header) {
-  std::lock_guard<std::mutex> reg(g_registryLock);
-  Device* d = Find(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  return waveOutPrepareHeader(d->wave, static_cast<WAVEHDR*>(header), sizeof(WAVEHDR));
+void Win32Driver::PostAudio(drv::AudioDevice device, const void* data, std::uint32_t bytes) {
+  Device* d = Of(device);
+  {
+    Locked l(d->feedLock);
+    if (d->stopping || d->end - d->begin >= MaxPosts) return;
+    d->Post(d->end++) = Posted{static_cast<const unsigned char*>(data), bytes, 0, 0};
+    d->Feed();
+  }
+  // The delivery thread makes the reports, even of a buffer that needed no chunk.
+  SetEvent(d->wake.h);
 }
 
-std::uint32_t WaveUnprepare(std::uintptr_t device, void* header) {
-  std::lock_guard<std::mutex> reg(g_registryLock);
-  Device* d = Find(device);
-  if (!d) return MMSYSERR_INVALHANDLE;
-  return waveOutUnprepareHeader(d->wave, static_cast<WAVEHDR*>(header), sizeof(WAVEHDR));
-}
-
-std::uint32_t WaveWrite(std::uintptr_t device, void* header) {
-  Device* d = nullptr;
+void Win32Driver::ResetAudio(drv::AudioDevice device) {
+  Device* d = Of(device);
   {
-    std::lock_guard<std::mutex> reg(g_registryLock);
-    d = Find(device);
+    Locked l(d->feedLock);
+    d->Drop();
+    waveOutReset(d->wave);
   }
-  // A device is freed only by close, which refuses while buffers are out, and a client
-  // writes from its own callback or from the thread that would close: d stays valid here.
-  if (!d) return MMSYSERR_INVALHANDLE;
-  {
-    Locked l(d->lock);
-    if (d->stopping) return MMSYSERR_INVALHANDLE;
-    if (d->written - d->delivered >= static_cast<std::int64_t>(RingSize)) return MMSYSERR_NOMEM;
-  }
-  const MMRESULT r = waveOutWrite(d->wave, static_cast<WAVEHDR*>(header), sizeof(WAVEHDR));
-  if (r == MMSYSERR_NOERROR) {
-    Locked l(d->lock);
-    ++d->written;
-  }
-  return r;
-}
-
-std::uint32_t WaveReset(std::uintptr_t device) {
-  Device* d = nullptr;
-  {
-    std::lock_guard<std::mutex> reg(g_registryLock);
-    d = Find(device);
-  }
-  if (!d) return MMSYSERR_INVALHANDLE;
-  std::int64_t target = 0;
-  {
-    Locked l(d->lock);
-    target = d->written;
-  }
-  const MMRESULT r = waveOutReset(d->wave);
-  // A client resetting from its own callback cannot wait for itself.
-  if (GetCurrentThreadId() == d->threadId) return r;
+  // A report begun before the drop is let finish.
   for (;;) {
     {
-      Locked l(d->lock);
-      if (d->delivered >= target) break;
+      Locked l(d->feedLock);
+      if (!d->reporting) return;
     }
-    WaitForSingleObject(d->delivery, INFINITE);
+    WaitForSingleObject(d->reportEnded.h, INFINITE);
   }
-  return r;
 }
 
-std::uint32_t WaveClose(std::uintptr_t device) {
-  Device* d = nullptr;
+void Win32Driver::CloseAudio(drv::AudioDevice device) {
+  std::unique_ptr<Device> owned;
   {
     std::lock_guard<std::mutex> reg(g_registryLock);
-    d = Find(device);
-    if (!d) return MMSYSERR_INVALHANDLE;
-    Locked l(d->lock);
-    // Queued at winmm or waiting on the ring. A buffer in the client's hands is done:
-    // closing waits for that callback below instead.
-    if (d->written > d->handed) return WAVERR_STILLPLAYING;
+    const auto it = std::find_if(g_devices.begin(), g_devices.end(),
+                                 [&](const auto& p) { return p.get() == Of(device); });
+    if (it == g_devices.end()) return;
+    owned = std::move(*it);
+    g_devices.erase(it);
   }
-  const MMRESULT r = waveOutClose(d->wave);
-  if (r != MMSYSERR_NOERROR) return r;
+  Device* d = owned.get();
   {
-    Locked l(d->lock);
+    Locked l(d->feedLock);
+    d->Drop();
     d->stopping = true;
   }
-  SetEvent(d->wake);
-  if (GetCurrentThreadId() != d->threadId) WaitForSingleObject(d->thread, INFINITE);
-  const WaveProc callback = d->callback;
-  const std::uintptr_t instance = d->instance;
-  {
-    std::lock_guard<std::mutex> reg(g_registryLock);
-    std::erase_if(g_registry, [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
-  }
-  callback(device, WOM_CLOSE, instance, 0, 0);
-  return MMSYSERR_NOERROR;
+  SetEvent(d->wake.h);
+  // The delivery thread ends after a report it is making; waited for here unless this is
+  // that report (the releasing thread waits for it then).
+  if (GetThreadId(d->thread.h) != GetCurrentThreadId()) WaitForSingleObject(d->thread.h, INFINITE);
+  // The system's own close may hang on an output that stopped taking data: it runs on a
+  // thread of its own, waited for a short while only.
+  const auto finished = std::make_shared<Handle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ++g_releasing;
+  std::thread([dev = std::move(owned), finished]() mutable {
+    Release(std::move(dev));
+    --g_releasing;
+    SetEvent(finished->h);
+  }).detach();
+  WaitForSingleObject(finished->h, CloseWaitMs);
 }
 
-int WaveDevicesOpen() {
-  std::lock_guard<std::mutex> reg(g_registryLock);
-  return static_cast<int>(g_registry.size());
-}
-
-int WaveBuffersOut(std::uintptr_t device) {
-  std::lock_guard<std::mutex> reg(g_registryLock);
-  Device* d = Find(device);
-  if (!d) return -1;
-  Locked l(d->lock);
-  // A buffer in the client's hands (being refilled) is not queued.
-  return static_cast<int>(d->written - d->handed);
-}
+int Win32Driver::AudioDevicesReleasing() { return g_releasing.load(); }
 
 }  // namespace w32

@@ -1,35 +1,31 @@
-// Kernel services: the performance counter, sleep, critical sections, the executable's
-// resources and path, and text conversion.
+// The driver's system part from the kernel: the performance counter, sleep, the
+// executable's resources and path, and text conversion. The one driver lives here.
 #include <windows.h>
-
-#include <cstring>
 
 #include "platform/win32/win_api.h"
 
-static_assert(sizeof(CRITICAL_SECTION) <= w32::CriticalSectionBytes);
+drv::Driver& drv::SystemDriver() {
+  static w32::Win32Driver driver;
+  return driver;
+}
 
 namespace w32 {
 
-std::int64_t PerformanceCounter() {
+std::int64_t Win32Driver::ClockTicks() {
   LARGE_INTEGER v;
   QueryPerformanceCounter(&v);
   return v.QuadPart;
 }
 
-std::int64_t PerformanceFrequency() {
+std::int64_t Win32Driver::ClockRate() {
   LARGE_INTEGER v;
   QueryPerformanceFrequency(&v);
   return v.QuadPart;
 }
 
-void SleepMs(std::uint32_t ms) { ::Sleep(ms); }
+void Win32Driver::SleepMs(std::uint32_t ms) { ::Sleep(ms); }
 
-void InitLock(void* storage) { InitializeCriticalSection(static_cast<CRITICAL_SECTION*>(storage)); }
-void EnterLock(void* storage) { EnterCriticalSection(static_cast<CRITICAL_SECTION*>(storage)); }
-void LeaveLock(void* storage) { LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(storage)); }
-void DeleteLock(void* storage) { DeleteCriticalSection(static_cast<CRITICAL_SECTION*>(storage)); }
-
-bool FindRcData(std::string_view name, const unsigned char*& data, std::size_t& size) {
+bool Win32Driver::FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) {
   const std::wstring wide = Widen(name);
   HMODULE module = GetModuleHandleW(nullptr);
   HRSRC res = FindResourceW(module, wide.c_str(), MAKEINTRESOURCEW(10) /* RT_RCDATA */);
@@ -43,24 +39,7 @@ bool FindRcData(std::string_view name, const unsigned char*& data, std::size_t& 
   return true;
 }
 
-std::wstring Widen(std::string_view utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-namespace {
-std::string Narrow(const wchar_t* w, int len) {
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w, len, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w, len, out.data(), n, nullptr, nullptr);
-  return out;
-}
-}  // namespace
-
-std::string ModulePath() {
+std::string Win32Driver::ExecutablePath() {
   // Paths may be longer than MAX_PATH; the buffer grows until the whole path fits.
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
@@ -69,6 +48,24 @@ std::string ModulePath() {
     if (n < buf.size()) return Narrow(buf.data(), static_cast<int>(n));
     buf.resize(buf.size() * 2);
   }
+}
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(const wchar_t* utf16, int length) {
+  if (length == 0) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, utf16, length, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16, length, out.data(), n, nullptr, nullptr);
+  // A length of -1 counts the terminator, which the string keeps for itself.
+  if (length < 0 && !out.empty()) out.pop_back();
+  return out;
 }
 
 }  // namespace w32

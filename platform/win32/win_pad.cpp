@@ -1,16 +1,14 @@
-// XInput, loaded when first needed: xinput1_4 (Windows 8 and later), else the older
-// libraries that ship with the DirectX runtime. The library stays loaded for the
+// Gamepads through XInput, loaded when first needed: xinput1_4 (Windows 8 and later), else
+// the older libraries that ship with the DirectX runtime. The library stays loaded for the
 // process's life, as pads are read every frame.
 #include <windows.h>
 #include <xinput.h>
 
-#include "platform/win32/pad.h"
+#include <array>
 
-static_assert(w32::PadDpadLeft == XINPUT_GAMEPAD_DPAD_LEFT &&
-              w32::PadDpadRight == XINPUT_GAMEPAD_DPAD_RIGHT && w32::PadStart == XINPUT_GAMEPAD_START &&
-              w32::PadA == XINPUT_GAMEPAD_A && w32::PadB == XINPUT_GAMEPAD_B &&
-              w32::PadX == XINPUT_GAMEPAD_X);
-static_assert(w32::PadSlots == XUSER_MAX_COUNT);
+#include "platform/win32/win_api.h"
+
+static_assert(drv::MaxPads == XUSER_MAX_COUNT);
 
 namespace {
 
@@ -29,16 +27,47 @@ GetStateFn LoadGetState() {
   return nullptr;
 }
 
+// Asking XInput about an empty slot takes about a millisecond, too long for every frame:
+// an empty slot is asked again at most once a second, so a pad plugged in appears within
+// one. A connected pad is asked every time, so one pulled out lets go at once.
+constexpr ULONGLONG EmptySlotRetryMs = 1000;
+std::array<ULONGLONG, drv::MaxPads> g_emptySince{};
+std::array<bool, drv::MaxPads> g_empty{};
+
+// Over 32768, so that past half travel (0.5) is past 16384 of the stick's range.
+float Stick(SHORT v) { return static_cast<float>(v) / 32768.0f; }
+
 }  // namespace
 
-bool w32::ReadPad(int slot, PadReading& out) {
+void w32::Win32Driver::ReadPad(int index, drv::PadState& state) {
+  state = drv::PadState{};
   static const GetStateFn getState = LoadGetState();
-  if (!getState || slot < 0 || slot >= PadSlots) return false;
-  XINPUT_STATE state{};
-  if (getState(static_cast<DWORD>(slot), &state) != ERROR_SUCCESS) return false;
-  out.buttons = state.Gamepad.wButtons;
-  out.leftTrigger = state.Gamepad.bLeftTrigger;
-  out.rightTrigger = state.Gamepad.bRightTrigger;
-  out.thumbLX = state.Gamepad.sThumbLX;
-  return true;
+  if (!getState || index < 0 || index >= drv::MaxPads) return;
+  const auto slot = static_cast<std::size_t>(index);
+  const ULONGLONG now = GetTickCount64();
+  if (g_empty[slot] && now - g_emptySince[slot] < EmptySlotRetryMs) return;
+  XINPUT_STATE xs{};
+  if (getState(static_cast<DWORD>(index), &xs) != ERROR_SUCCESS) {
+    g_empty[slot] = true;
+    g_emptySince[slot] = now;
+    return;
+  }
+  g_empty[slot] = false;
+  const XINPUT_GAMEPAD& g = xs.Gamepad;
+  const auto on = [&](WORD bit) { return (g.wButtons & bit) != 0; };
+  state.connected = true;
+  state.dpadLeft = on(XINPUT_GAMEPAD_DPAD_LEFT);
+  state.dpadRight = on(XINPUT_GAMEPAD_DPAD_RIGHT);
+  state.dpadUp = on(XINPUT_GAMEPAD_DPAD_UP);
+  state.dpadDown = on(XINPUT_GAMEPAD_DPAD_DOWN);
+  state.a = on(XINPUT_GAMEPAD_A);
+  state.b = on(XINPUT_GAMEPAD_B);
+  state.x = on(XINPUT_GAMEPAD_X);
+  state.y = on(XINPUT_GAMEPAD_Y);
+  state.start = on(XINPUT_GAMEPAD_START);
+  state.back = on(XINPUT_GAMEPAD_BACK);
+  state.leftX = Stick(g.sThumbLX);
+  state.leftY = -Stick(g.sThumbLY);  // XInput's up is positive
+  state.leftTrigger = static_cast<float>(g.bLeftTrigger) / 255.0f;
+  state.rightTrigger = static_cast<float>(g.bRightTrigger) / 255.0f;
 }

@@ -1,5 +1,6 @@
 // PNG decoding with the Windows Imaging Component, restricted to its PNG decoder.
-// Pictures arrive here already checked whole (png_decode.cpp).
+// Pictures arrive here already checked whole by the core: WIC lets some damage through (a
+// wrong chunk checksum, surplus rows) that the other backends' decoders refuse.
 #include <windows.h>
 #include <wincodec.h>
 
@@ -23,6 +24,9 @@ struct Com {
 
 IWICImagingFactory* Factory() {
   static IWICImagingFactory* factory = [] {
+    // The decoder is a COM object, used on the main thread only; started here, so that a
+    // picture decodes before the display has been asked for.
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IWICImagingFactory* f = nullptr;
     if (FAILED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IWICImagingFactory, reinterpret_cast<void**>(&f))))
@@ -63,8 +67,8 @@ bool DecodeFrom(IWICStream* stream, int& w, int& h, std::vector<std::uint32_t>& 
 
 namespace w32 {
 
-bool DecodePng(const unsigned char* data, std::size_t size, int& w, int& h,
-               std::vector<std::uint32_t>& pixels) {
+bool Win32Driver::DecodePng(const unsigned char* data, std::size_t size, int& w, int& h,
+                            std::vector<std::uint32_t>& pixels) {
   pixels.clear();
   IWICImagingFactory* f = Factory();
   if (!f || size > 0xFFFFFFFFu) return false;

@@ -1,4 +1,4 @@
-// One line of text rendered by GDI, kept as coverage so the label can blend it in any
+// One line of text rendered by GDI, kept as coverage so the core can blend it in any
 // colour over the picture beneath.
 #include <windows.h>
 
@@ -39,38 +39,32 @@ struct MemoryDC {
 
 namespace w32 {
 
-bool RenderText(std::string_view utf8, std::string_view face, int points, bool bold, bool italic,
-                int& w, int& h, std::vector<std::uint8_t>& mask, std::string& chosenFace) {
+bool Win32Driver::RenderText(std::string_view utf8, const drv::TextStyle& style, int& w, int& h,
+                             std::vector<std::uint8_t>& mask, std::string& faceUsed) {
   w = h = 0;
   mask.clear();
-  chosenFace.clear();
-  if (points <= 0) return false;
+  faceUsed.clear();
+  if (style.points <= 0) return false;
+  const std::wstring text = Widen(utf8);
+  if (text.empty()) return false;
   MemoryDC mem;
   if (!mem.dc) return false;
   LOGFONTW lf{};
   // Points at 96 pixels per inch, negative: the character height, as the desktop's font
   // dialogs mean a size.
-  lf.lfHeight = -MulDiv(points, 96, 72);
-  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  lf.lfItalic = italic ? TRUE : FALSE;
+  lf.lfHeight = -MulDiv(style.points, 96, 72);
+  lf.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = style.italic ? TRUE : FALSE;
   lf.lfCharSet = DEFAULT_CHARSET;
   lf.lfOutPrecision = OUT_TT_PRECIS;
   // Grey antialiasing: coverage that any colour can be blended with (ClearType's
   // coloured fringes would only suit the one background they were made for).
   lf.lfQuality = ANTIALIASED_QUALITY;
-  const std::wstring wface = Widen(face);
+  const std::wstring wface = Widen(style.face);
   wcsncpy(lf.lfFaceName, wface.c_str(), LF_FACESIZE - 1);
   Gdi font(CreateFontIndirectW(&lf));
   if (!font.obj) return false;
   const Selected fontIn(mem.dc, font.obj);
-  wchar_t chosen[LF_FACESIZE] = {};
-  if (const int n = GetTextFaceW(mem.dc, LF_FACESIZE, chosen); n > 0) {
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, chosen, -1, nullptr, 0, nullptr, nullptr);
-    chosenFace.resize(static_cast<std::size_t>(bytes > 0 ? bytes - 1 : 0));
-    WideCharToMultiByte(CP_UTF8, 0, chosen, -1, chosenFace.data(), bytes, nullptr, nullptr);
-  }
-  const std::wstring text = Widen(utf8);
-  if (text.empty()) return false;
   SIZE extent{};
   if (!GetTextExtentPoint32W(mem.dc, text.c_str(), static_cast<int>(text.size()), &extent) ||
       extent.cx <= 0 || extent.cy <= 0)
@@ -95,6 +89,9 @@ bool RenderText(std::string_view utf8, std::string_view face, int points, bool b
   mask.resize(count);
   const auto* px = static_cast<const std::uint32_t*>(bits);
   for (std::size_t i = 0; i < count; ++i) mask[i] = static_cast<std::uint8_t>((px[i] >> 8) & 0xFF);
+  // GDI names faces, not files: the face its font mapper chose stands for the file.
+  wchar_t chosen[LF_FACESIZE] = {};
+  if (GetTextFaceW(mem.dc, LF_FACESIZE, chosen) > 0) faceUsed = Narrow(chosen, -1);
   w = extent.cx;
   h = extent.cy;
   return true;

@@ -1,10 +1,9 @@
-// Windows, the message pump, thread timers, window output and the keyboard through
-// user32 and gdi32.
+// Windows, the event pump, window output and the keyboard through user32 and gdi32.
 #include <windows.h>
 #include <mmsystem.h>
-#include <objbase.h>
 
-#include <cwchar>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "platform/win32/win_api.h"
@@ -14,30 +13,125 @@ namespace {
 constexpr wchar_t ClassName[] = L"KalvernWindow";
 constexpr DWORD CaptionStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD BorderlessStyle = WS_POPUP;
+// Posted to a window whose client size changed, so that Resized arrives from the pump
+// rather than from inside the call that changed the size.
+constexpr UINT WmResized = WM_APP + 1;
+// Windows paints no hidden window; Invalidate posts this one's paint itself.
+constexpr UINT WmPaintHidden = WM_APP + 2;
 
-// What a window of ours carries besides its events: the last client size it had while
-// not minimised, which is what it reports while minimised.
+// What a window of ours carries besides its events.
 struct WindowState {
-  w32::WindowEvents* events = nullptr;
+  drv::WindowEvents* events = nullptr;
+  // The last client size while not minimised (what a minimised window reports), and the
+  // last one reported through Resized.
   int clientW = 0, clientH = 0;
+  int reportedW = 0, reportedH = 0;
+  bool resizePosted = false, paintPosted = false;
   // While fullscreen, the style and placement to go back to.
   bool fullScreen = false;
   LONG_PTR savedStyle = 0;
   WINDOWPLACEMENT savedPlacement{};
+  // The window's memory: a top-down 32-bit DIB section of the client size, selected into
+  // a memory context of its own for BitBlt. It holds what the window shows: a picture from
+  // elsewhere is copied in before it is shown, so the window can be lent it, and read back
+  // hidden or not.
+  HBITMAP dib = nullptr;
+  HDC dibDC = nullptr;
+  HGDIOBJ dibDCDefault = nullptr;
+  std::uint32_t* bits = nullptr;
+  int dibW = 0, dibH = 0;
+  // The display's rate, asked again when the window is on another monitor.
+  HMONITOR rateMonitor = nullptr;
+  int rateHz = 0;
+
+  WindowState() = default;
+  WindowState(const WindowState&) = delete;
+  WindowState& operator=(const WindowState&) = delete;
+  ~WindowState() { FreeDib(); }
+
+  void FreeDib() {
+    if (dibDC) {
+      SelectObject(dibDC, dibDCDefault);
+      DeleteDC(dibDC);
+    }
+    if (dib) DeleteObject(dib);
+    dib = nullptr;
+    dibDC = nullptr;
+    bits = nullptr;
+    dibW = dibH = 0;
+  }
+  // The form stops using the memory, then it goes.
+  void RevokePixels() {
+    if (!dib) return;
+    if (events) events->PixelsRevoked();
+    FreeDib();
+  }
+  // Memory of w x h, made anew unless it is so already; false when none can be had.
+  bool EnsureDib(int w, int h);
 };
 
-HWND H(std::uintptr_t w) { return reinterpret_cast<HWND>(w); }
+BITMAPINFO TopDown32(int w, int h) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down: row 0 first, as the pictures keep theirs
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  return bi;
+}
+
+bool WindowState::EnsureDib(int w, int h) {
+  if (dib && dibW == w && dibH == h) return true;
+  RevokePixels();
+  if (w <= 0 || h <= 0) return false;
+  const BITMAPINFO bi = TopDown32(w, h);
+  void* p = nullptr;
+  dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+  dibDC = dib && p ? CreateCompatibleDC(nullptr) : nullptr;
+  if (!dibDC) {
+    FreeDib();
+    return false;
+  }
+  dibDCDefault = SelectObject(dibDC, dib);
+  bits = static_cast<std::uint32_t*>(p);
+  dibW = w;
+  dibH = h;
+  return true;
+}
+
+drv::SystemEvents* g_system = nullptr;
+
+HWND H(drv::Window w) { return reinterpret_cast<HWND>(w); }
 
 WindowState* State(HWND hwnd) {
+  if (!IsWindow(hwnd)) return nullptr;
   return reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
 }
 
-std::uint32_t Modifiers() {
+// Shift and Ctrl as the thread's key state has them at the key's message; Alt as the
+// message itself says: a system key with the context code set, or a plain one with Ctrl
+// (Ctrl+Alt, the keyboards' AltGr). The key state's Alt can be ahead of or behind the
+// message under wine, whose keyboard state the programs share.
+std::uint32_t Modifiers(bool systemKey, LPARAM lp) {
   std::uint32_t s = 0;
   if (GetKeyState(VK_SHIFT) < 0) s |= 1;
-  if (GetKeyState(VK_MENU) < 0) s |= 2;
   if (GetKeyState(VK_CONTROL) < 0) s |= 4;
+  const bool alt = systemKey ? (lp & (1 << 29)) != 0 : (s & 4) && GetKeyState(VK_MENU) < 0;
+  if (alt) s |= 2;
   return s;
+}
+
+void SizeChanged(HWND hwnd, WindowState& st, int w, int h) {
+  st.clientW = w;
+  st.clientH = h;
+  if (st.dib && (w != st.dibW || h != st.dibH)) st.RevokePixels();
+  if (!st.resizePosted && (w != st.reportedW || h != st.reportedH))
+    st.resizePosted = PostMessageW(hwnd, WmResized, 0, 0) != FALSE;
+}
+
+void KeyMessage(WindowState& st, bool systemKey, WPARAM wp, LPARAM lp) {
+  st.events->KeyDown(static_cast<int>(wp), Modifiers(systemKey, lp), (lp & (1 << 30)) != 0);
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -46,44 +140,66 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
-  WindowState* st = State(hwnd);
+  if (msg == WM_GETMINMAXINFO) {
+    // Any client size down to one pixel, as the other systems allow, rather than the
+    // system's smallest frame for a caption bar.
+    RECT rc{0, 0, 1, 1};
+    AdjustWindowRectEx(&rc, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
+    reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = POINT{rc.right - rc.left, rc.bottom - rc.top};
+    return 0;
+  }
+  auto* st = reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-    std::unique_ptr<WindowState> owned(st);
+    const std::unique_ptr<WindowState> owned(st);
     return DefWindowProcW(hwnd, msg, wp, lp);
   }
-  w32::WindowEvents* ev = st ? st->events : nullptr;
-  if (!ev) return DefWindowProcW(hwnd, msg, wp, lp);
+  if (!st || !st->events) return DefWindowProcW(hwnd, msg, wp, lp);
   switch (msg) {
     case WM_ERASEBKGND:
-      // The picture always comes from the form: GDI never erases under it.
-      ev->EraseBackground();
-      return 1;
+      return 1;  // the form draws every pixel: GDI never erases under it
     case WM_PAINT: {
       PAINTSTRUCT ps;
       BeginPaint(hwnd, &ps);
-      ev->Paint();
+      st->paintPosted = false;
+      st->events->Paint();
       EndPaint(hwnd, &ps);
       return 0;
     }
+    case WmPaintHidden:
+      if (!st->paintPosted) return 0;  // painted meanwhile
+      st->paintPosted = false;
+      st->events->Paint();
+      return 0;
     case WM_SIZE:
-      if (wp == SIZE_MINIMIZED) return 0;
-      st->clientW = LOWORD(lp);
-      st->clientH = HIWORD(lp);
-      ev->Resized(st->clientW, st->clientH);
+      if (wp != SIZE_MINIMIZED) SizeChanged(hwnd, *st, LOWORD(lp), HIWORD(lp));
+      return 0;
+    case WmResized:
+      st->resizePosted = false;
+      if (st->clientW != st->reportedW || st->clientH != st->reportedH) {
+        st->reportedW = st->clientW;
+        st->reportedH = st->clientH;
+        st->events->Resized(st->clientW, st->clientH);
+      }
       return 0;
     case WM_CLOSE:
-      ev->CloseRequested();
+      st->events->CloseRequested();
       return 0;
     case WM_KEYDOWN:
-      ev->KeyDown(static_cast<std::uint16_t>(wp), Modifiers(), (lp & (1 << 30)) != 0);
+      KeyMessage(*st, false, wp, lp);
       return 0;
     case WM_SYSKEYDOWN:
-      ev->KeyDown(static_cast<std::uint16_t>(wp), Modifiers(), (lp & (1 << 30)) != 0);
-      // Alt+Enter is ours (the default handling only beeps); Alt+F4 and the system menu
-      // keys still need the default handling.
-      if (wp == VK_RETURN) return 0;
+      KeyMessage(*st, true, wp, lp);
+      // The default handling too: Alt+F4 and the window menu's keys, and its note that Alt
+      // was not pressed alone (else letting go of it after Alt+Enter opens the menu).
       break;
+    case WM_SYSCHAR:
+      if (wp == '\r') return 0;  // Alt+Enter is the form's: no beep, no menu
+      break;
+    case WM_ENDSESSION:
+      if (wp && g_system) g_system->QuitRequested();
+      return 0;
     case WM_SETCURSOR:
       if (st->fullScreen && LOWORD(lp) == HTCLIENT) {
         SetCursor(nullptr);
@@ -91,7 +207,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     case WM_LBUTTONDOWN:
-      ev->Click(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
+      st->events->Click(static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp)));
       return 0;
     case WM_DPICHANGED:
       // Sizes are physical pixels: the window keeps its size on a monitor of another scale.
@@ -107,21 +223,27 @@ HICON AppIcon(int size) {
                                        size, LR_DEFAULTCOLOR));
 }
 
+// Ctrl+C or Ctrl+Break in the console the program was started from, on a thread of the
+// system's: the main thread hears of it as WM_QUIT.
+DWORD g_mainThread = 0;
+BOOL WINAPI ConsoleBreak(DWORD) {
+  PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
+  return TRUE;
+}
+
+
 }  // namespace
 
 namespace w32 {
 
-bool StartUp(std::string& error) {
+bool Win32Driver::StartUp(std::string& error) {
   static bool started = false;
   if (started) return true;
-  // The picture decoder is a COM object; this thread is the only one that uses it.
-  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
   // Sleep(1) in the frame loop and the pacing's sleeps mean a millisecond, not the
   // system's default tick of about 16 ms. Held for the life of the process.
   timeBeginPeriod(1);
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
-  wc.style = CS_DBLCLKS;
   wc.lpfnWndProc = WindowProc;
   wc.hInstance = GetModuleHandleW(nullptr);
   wc.hIcon = AppIcon(GetSystemMetrics(SM_CXICON));
@@ -142,35 +264,52 @@ bool StartUp(std::string& error) {
     return false;
   }
   ::DestroyWindow(probe);
+  g_mainThread = GetCurrentThreadId();
+  SetConsoleCtrlHandler(ConsoleBreak, TRUE);
   started = true;
   return true;
 }
 
-std::uintptr_t MakeWindow(WindowEvents* events) {
+drv::Window Win32Driver::OpenWindow(drv::WindowEvents* events) {
   auto st = std::make_unique<WindowState>();
-  st->events = events;
   HWND hwnd = CreateWindowExW(0, ClassName, L"", CaptionStyle, CW_USEDEFAULT, CW_USEDEFAULT, 640,
                               480, nullptr, nullptr, GetModuleHandleW(nullptr), st.get());
   if (!hwnd) return 0;
   WindowState* s = st.release();  // the window owns it now and frees it at WM_NCDESTROY
   RECT rc;
   GetClientRect(hwnd, &rc);
-  s->clientW = rc.right;
-  s->clientH = rc.bottom;
-  return reinterpret_cast<std::uintptr_t>(hwnd);
+  s->clientW = s->reportedW = rc.right;
+  s->clientH = s->reportedH = rc.bottom;
+  s->events = events;  // from here on: the creation's own messages reach nobody
+  return reinterpret_cast<drv::Window>(hwnd);
 }
 
-void DestroyWindow(std::uintptr_t window) {
-  if (HWND h = H(window); IsWindow(h)) {
-    // The form is going away: nothing may reach it from the destruction's messages.
-    if (WindowState* st = State(h)) st->events = nullptr;
-    ::DestroyWindow(h);
+void Win32Driver::CloseWindow(drv::Window w) {
+  HWND hwnd = H(w);
+  WindowState* st = State(hwnd);
+  if (!st) return;
+  st->RevokePixels();
+  // The form is going away: nothing may reach it from the destruction's messages.
+  st->events = nullptr;
+  ::DestroyWindow(hwnd);
+}
+
+void Win32Driver::ShowWindow(drv::Window w, bool shown) {
+  HWND hwnd = H(w);
+  if (!shown) {
+    ::ShowWindow(hwnd, SW_HIDE);
+    return;
   }
+  ::ShowWindow(hwnd, SW_SHOW);
+  SetForegroundWindow(hwnd);
+  SetFocus(hwnd);
 }
 
-bool ClientSize(std::uintptr_t window, int& w, int& h) {
-  HWND hwnd = H(window);
-  WindowState* st = IsWindow(hwnd) ? State(hwnd) : nullptr;
+bool Win32Driver::WindowVisible(drv::Window w) { return IsWindowVisible(H(w)) != FALSE; }
+
+bool Win32Driver::ClientSize(drv::Window w, int& width, int& height) {
+  HWND hwnd = H(w);
+  WindowState* st = State(hwnd);
   if (!st) return false;
   if (!IsIconic(hwnd)) {
     RECT rc;
@@ -178,23 +317,23 @@ bool ClientSize(std::uintptr_t window, int& w, int& h) {
     st->clientW = rc.right;
     st->clientH = rc.bottom;
   }
-  w = st->clientW;
-  h = st->clientH;
+  width = st->clientW;
+  height = st->clientH;
   return true;
 }
 
-void SetClientSize(std::uintptr_t window, int w, int h) {
-  HWND hwnd = H(window);
+void Win32Driver::SetClientSize(drv::Window w, int width, int height) {
+  HWND hwnd = H(w);
   if (!IsWindow(hwnd)) return;
-  RECT rc{0, 0, w, h};
+  RECT rc{0, 0, width, height};
   AdjustWindowRectEx(&rc, static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE)));
   SetWindowPos(hwnd, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void Centre(std::uintptr_t window) {
-  HWND hwnd = H(window);
+void Win32Driver::Centre(drv::Window w) {
+  HWND hwnd = H(w);
   if (!IsWindow(hwnd)) return;
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
@@ -207,37 +346,43 @@ void Centre(std::uintptr_t window) {
                0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void SetCaption(std::uintptr_t window, std::string_view utf8) {
-  SetWindowTextW(H(window), Widen(utf8).c_str());
+void Win32Driver::SetCaption(drv::Window w, std::string_view utf8) {
+  SetWindowTextW(H(w), Widen(utf8).c_str());
 }
 
-void SetBorderless(std::uintptr_t window, bool borderless) {
-  HWND hwnd = H(window);
-  if (!IsWindow(hwnd)) return;
+void Win32Driver::SetStyle(drv::Window w, bool borderless, bool topmost) {
+  HWND hwnd = H(w);
+  WindowState* st = State(hwnd);
+  if (!st) return;
+  const auto ex = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_EXSTYLE));
+  if (((ex & WS_EX_TOPMOST) != 0) != topmost)
+    SetWindowPos(hwnd, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Fullscreen has a frame of its own: the style asked for applies when it ends.
+  LONG_PTR style = st->fullScreen ? st->savedStyle : GetWindowLongPtrW(hwnd, GWL_STYLE);
+  if (((style & static_cast<LONG_PTR>(BorderlessStyle)) != 0) == borderless) return;
+  style = (style & ~static_cast<LONG_PTR>(CaptionStyle | BorderlessStyle)) |
+          static_cast<LONG_PTR>(borderless ? BorderlessStyle : CaptionStyle);
+  if (st->fullScreen) {
+    st->savedStyle = style;
+    return;
+  }
   // The client size stays what it was: the frame around it changes instead.
-  int w = 0, h = 0;
-  ClientSize(window, w, h);
-  auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
-  style &= ~(CaptionStyle | BorderlessStyle);
-  style |= borderless ? BorderlessStyle : CaptionStyle;
-  SetWindowLongPtrW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(style));
+  int cw = 0, ch = 0;
+  ClientSize(w, cw, ch);
+  SetWindowLongPtrW(hwnd, GWL_STYLE, style);
   SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
                SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-  SetClientSize(window, w, h);
+  SetClientSize(w, cw, ch);
 }
 
-void SetTopmost(std::uintptr_t window, bool topmost) {
-  SetWindowPos(H(window), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-}
-
-void SetIcon(std::uintptr_t window, const std::uint32_t* rgba, int w, int h) {
-  HWND hwnd = H(window);
-  if (!IsWindow(hwnd)) return;
+void Win32Driver::SetIcon(drv::Window w, const std::uint32_t* rgba, int width, int height) {
+  HWND hwnd = H(w);
+  if (!IsWindow(hwnd) || !rgba || width <= 0 || height <= 0) return;
   BITMAPV5HEADER bi{};
   bi.bV5Size = sizeof bi;
-  bi.bV5Width = w;
-  bi.bV5Height = -h;
+  bi.bV5Width = width;
+  bi.bV5Height = -height;
   bi.bV5Planes = 1;
   bi.bV5BitCount = 32;
   bi.bV5Compression = BI_BITFIELDS;
@@ -253,9 +398,9 @@ void SetIcon(std::uintptr_t window, const std::uint32_t* rgba, int w, int h) {
   if (!color) return;
   auto* out = static_cast<std::uint32_t*>(bits);
   const auto* in = reinterpret_cast<const unsigned char*>(rgba);
-  for (int i = 0; i < w * h; ++i, in += 4)
+  for (int i = 0; i < width * height; ++i, in += 4)
     out[i] = (std::uint32_t{in[3]} << 24) | (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
-  HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
+  HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
   ICONINFO ii{};
   ii.fIcon = TRUE;
   ii.hbmColor = color;
@@ -270,9 +415,9 @@ void SetIcon(std::uintptr_t window, const std::uint32_t* rgba, int w, int h) {
     DestroyIcon(old);
 }
 
-void SetFullScreen(std::uintptr_t window, bool on) {
-  HWND hwnd = H(window);
-  WindowState* st = IsWindow(hwnd) ? State(hwnd) : nullptr;
+void Win32Driver::SetFullScreen(drv::Window w, bool on) {
+  HWND hwnd = H(w);
+  WindowState* st = State(hwnd);
   if (!st || st->fullScreen == on) return;
   if (on) {
     st->savedStyle = GetWindowLongPtrW(hwnd, GWL_STYLE);
@@ -300,38 +445,104 @@ void SetFullScreen(std::uintptr_t window, bool on) {
   SetCursorPos(pt.x, pt.y);
 }
 
-bool IsFullScreen(std::uintptr_t window) {
-  HWND hwnd = H(window);
-  WindowState* st = IsWindow(hwnd) ? State(hwnd) : nullptr;
+bool Win32Driver::IsFullScreen(drv::Window w) {
+  const WindowState* st = State(H(w));
   return st && st->fullScreen;
 }
 
-void Show(std::uintptr_t window) {
-  HWND hwnd = H(window);
-  ShowWindow(hwnd, SW_SHOW);
-  SetForegroundWindow(hwnd);
-  SetFocus(hwnd);
-  UpdateWindow(hwnd);
+void Win32Driver::Invalidate(drv::Window w) {
+  HWND hwnd = H(w);
+  WindowState* st = State(hwnd);
+  if (!st) return;
+  if (IsWindowVisible(hwnd)) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+  } else if (!st->paintPosted) {
+    st->paintPosted = PostMessageW(hwnd, WmPaintHidden, 0, 0) != FALSE;
+  }
 }
 
-void Hide(std::uintptr_t window) { ShowWindow(H(window), SW_HIDE); }
+std::uint32_t* Win32Driver::LendPixels(drv::Window w, int width, int height) {
+  WindowState* st = State(H(w));
+  int cw = 0, ch = 0;
+  if (!st || width <= 0 || height <= 0 || !ClientSize(w, cw, ch) || cw != width || ch != height)
+    return nullptr;
+  return st->EnsureDib(width, height) ? st->bits : nullptr;
+}
 
-bool IsVisible(std::uintptr_t window) { return IsWindowVisible(H(window)) != FALSE; }
-
-void Invalidate(std::uintptr_t window) { InvalidateRect(H(window), nullptr, TRUE); }
-
-bool PumpOne(bool wait, bool& quit) {
-  MSG msg;
-  if (wait) {
-    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) {
-      quit = true;
-      return true;
+bool Win32Driver::Present(drv::Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
+                          const drv::Rect* rects, int count) {
+  HWND hwnd = H(w);
+  WindowState* st = State(hwnd);
+  int cw = 0, ch = 0;
+  if (!st || !src || !ClientSize(w, cw, ch)) return false;
+  if (count <= 0) return true;
+  if (src != st->bits) {
+    // Into the window's memory first; the rectangles lie inside both pictures already.
+    if (!st->EnsureDib(cw, ch)) return false;
+    for (int i = 0; i < count; ++i) {
+      const drv::Rect& r = rects[i];
+      const int right = std::min({r.right, srcWidth, st->dibW});
+      const int bottom = std::min({r.bottom, srcHeight, st->dibH});
+      if (r.left < 0 || r.top < 0 || r.left >= right) continue;
+      for (int y = r.top; y < bottom; ++y)
+        std::memcpy(st->bits + static_cast<std::size_t>(y) * st->dibW + r.left,
+                    src + static_cast<std::size_t>(y) * srcWidth + r.left,
+                    static_cast<std::size_t>(right - r.left) * 4);
     }
-  } else if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    return false;
+  }
+  HDC dc = ::GetDC(hwnd);
+  if (!dc) return false;
+  // The drawing went into the section's memory behind GDI's back.
+  GdiFlush();
+  bool ok = true;
+  for (int i = 0; i < count; ++i) {
+    const drv::Rect& r = rects[i];
+    ok = ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, st->dibDC, r.left, r.top,
+                  SRCCOPY) != FALSE && ok;
+  }
+  ::ReleaseDC(hwnd, dc);
+  return ok;
+}
+
+int Win32Driver::RefreshHz(drv::Window w) {
+  HWND hwnd = H(w);
+  WindowState* st = State(hwnd);
+  HMONITOR monitor = MonitorFromWindow(hwnd, MONITOR_DEFAULTTOPRIMARY);
+  if (st && st->rateMonitor == monitor) return st->rateHz;
+  MONITORINFOEXW mi{};
+  mi.cbSize = sizeof mi;
+  DEVMODEW mode{};
+  mode.dmSize = sizeof mode;
+  int hz = 0;
+  // 0 and 1 mean the hardware's default rate.
+  if (GetMonitorInfoW(monitor, &mi) && EnumDisplaySettingsW(mi.szDevice, ENUM_CURRENT_SETTINGS, &mode) &&
+      mode.dmDisplayFrequency > 1)
+    hz = static_cast<int>(mode.dmDisplayFrequency);
+  if (st) {
+    st->rateMonitor = monitor;
+    st->rateHz = hz;
+  }
+  return hz;
+}
+
+std::uint32_t Win32Driver::ShownPixel(drv::Window w, int x, int y) {
+  const WindowState* st = State(H(w));
+  if (!st || !st->bits || x < 0 || y < 0 || x >= st->dibW || y >= st->dibH) return 0;
+  return st->bits[static_cast<std::size_t>(y) * st->dibW + x] & 0xFFFFFF;
+}
+
+void Win32Driver::SetSystemEvents(drv::SystemEvents* events) { g_system = events; }
+
+bool Win32Driver::PumpEvent(int timeoutMs) {
+  MSG msg;
+  if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (timeoutMs == 0) return false;
+    MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs < 0 ? INFINITE : static_cast<DWORD>(timeoutMs),
+                                QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
   }
   if (msg.message == WM_QUIT) {
-    quit = true;
+    if (g_system) g_system->QuitRequested();
     return true;
   }
   TranslateMessage(&msg);
@@ -339,134 +550,10 @@ bool PumpOne(bool wait, bool& quit) {
   return true;
 }
 
-void PostQuit() { PostQuitMessage(0); }
-
-namespace {
-void (*g_timerFire)(std::uintptr_t) = nullptr;
-void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
-  if (g_timerFire) g_timerFire(id);
-}
-}  // namespace
-
-std::uintptr_t StartTimer(std::uint32_t ms, void (*fire)(std::uintptr_t id)) {
-  g_timerFire = fire;
-  return SetTimer(nullptr, 0, ms, TimerProc);
+bool Win32Driver::KeyIsDown(int vk) {
+  return vk > 0 && vk <= 0xFE && (GetAsyncKeyState(vk) & 0x8000) != 0;
 }
 
-void StopTimer(std::uintptr_t id) {
-  if (id != 0) KillTimer(nullptr, id);
-}
-
-std::uintptr_t GetWindowDC(std::uintptr_t window) {
-  HWND hwnd = H(window);
-  if (!IsWindow(hwnd)) return 0;
-  return reinterpret_cast<std::uintptr_t>(::GetDC(hwnd));
-}
-
-bool ReleaseWindowDC(std::uintptr_t window, std::uintptr_t dc) {
-  return dc != 0 && ::ReleaseDC(H(window), reinterpret_cast<HDC>(dc)) == 1;
-}
-
-bool CopyPixels(std::uintptr_t dc, int x, int y, int w, int h, const std::uint32_t* pixels,
-                int srcW, int srcH, int sx, int sy) {
-  if (dc == 0 || pixels == nullptr) return false;
-  if (sx < 0) { x -= sx; w += sx; sx = 0; }
-  if (sy < 0) { y -= sy; h += sy; sy = 0; }
-  if (w > srcW - sx) w = srcW - sx;
-  if (h > srcH - sy) h = srcH - sy;
-  if (w <= 0 || h <= 0) return true;  // nothing to copy is not a failure
-  // The picture is a top-down 32-bit DIB as it stands. The first row is chosen by the
-  // pointer rather than by a source row: wine picks the wrong rows of a top-down DIB for
-  // a non-zero source row.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = srcW;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  const std::uint32_t* first = pixels + static_cast<std::size_t>(sy) * srcW;
-  return StretchDIBits(reinterpret_cast<HDC>(dc), x, y, w, h, sx, 0, w, h, first, &bi,
-                       DIB_RGB_COLORS, SRCCOPY) != 0;
-}
-
-std::uintptr_t MakeDib(int w, int h, std::uint32_t*& bits) {
-  bits = nullptr;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down: row 0 first, as the bitmaps keep theirs
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* p = nullptr;
-  HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-  if (!dib || !p) {
-    if (dib) DeleteObject(dib);
-    return 0;
-  }
-  bits = static_cast<std::uint32_t*>(p);
-  return reinterpret_cast<std::uintptr_t>(dib);
-}
-
-void FreeDib(std::uintptr_t dib) {
-  if (dib != 0) DeleteObject(reinterpret_cast<HBITMAP>(dib));
-}
-
-bool CopyDib(std::uintptr_t dc, int x, int y, int w, int h, std::uintptr_t dib, int sx, int sy) {
-  if (dc == 0 || dib == 0) return false;
-  HDC mem = CreateCompatibleDC(reinterpret_cast<HDC>(dc));
-  if (!mem) return false;
-  HGDIOBJ old = SelectObject(mem, reinterpret_cast<HBITMAP>(dib));
-  // The drawing went into the section's memory behind GDI's back.
-  GdiFlush();
-  const BOOL ok = ::BitBlt(reinterpret_cast<HDC>(dc), x, y, w, h, mem, sx, sy, SRCCOPY);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  return ok != FALSE;
-}
-
-std::uintptr_t WindowOfDC(std::uintptr_t dc) {
-  return dc == 0 ? 0 : reinterpret_cast<std::uintptr_t>(WindowFromDC(reinterpret_cast<HDC>(dc)));
-}
-
-WindowEvents* EventsOf(std::uintptr_t window) {
-  HWND hwnd = H(window);
-  if (window == 0 || !IsWindow(hwnd)) return nullptr;
-  // Only windows of our class carry our state.
-  wchar_t name[64] = {};
-  if (!GetClassNameW(hwnd, name, 64) || wcscmp(name, ClassName) != 0) return nullptr;
-  WindowState* st = State(hwnd);
-  return st ? st->events : nullptr;
-}
-
-int DisplayHz(std::uintptr_t window) {
-  MONITORINFOEXW mi{};
-  mi.cbSize = sizeof mi;
-  DEVMODEW mode{};
-  mode.dmSize = sizeof mode;
-  if (!GetMonitorInfoW(MonitorFromWindow(H(window), MONITOR_DEFAULTTOPRIMARY), &mi) ||
-      !EnumDisplaySettingsW(mi.szDevice, ENUM_CURRENT_SETTINGS, &mode))
-    return 0;
-  // 0 and 1 mean the hardware's default rate.
-  return mode.dmDisplayFrequency > 1 ? static_cast<int>(mode.dmDisplayFrequency) : 0;
-}
-
-std::uint32_t WindowPixel(std::uintptr_t window, int x, int y) {
-  HWND hwnd = H(window);
-  RECT rc;
-  if (!IsWindow(hwnd) || !GetClientRect(hwnd, &rc) || x < 0 || y < 0 || x >= rc.right || y >= rc.bottom)
-    return 0;
-  HDC dc = ::GetDC(hwnd);
-  const COLORREF c = GetPixel(dc, x, y);
-  ::ReleaseDC(hwnd, dc);
-  if (c == CLR_INVALID) return 0;
-  return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
-         GetBValue(c);
-}
-
-bool AsyncKeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
-
-std::uintptr_t FocusWindow() { return reinterpret_cast<std::uintptr_t>(GetFocus()); }
+drv::Window Win32Driver::FocusWindow() { return reinterpret_cast<drv::Window>(GetFocus()); }
 
 }  // namespace w32

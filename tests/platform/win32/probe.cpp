@@ -82,6 +82,8 @@ void InjectKey(int vk, bool down) {
 
 std::uint32_t CurrentThreadId() { return GetCurrentThreadId(); }
 
+void Sleep(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
+
 void MonitorSize(std::uintptr_t window, int& w, int& h) {
   MONITORINFO mi{};
   mi.cbSize = sizeof mi;
@@ -89,5 +91,23 @@ void MonitorSize(std::uintptr_t window, int& w, int& h) {
   w = mi.rcMonitor.right - mi.rcMonitor.left;
   h = mi.rcMonitor.bottom - mi.rcMonitor.top;
 }
+
+std::uintptr_t FocusWindow() { return reinterpret_cast<std::uintptr_t>(GetFocus()); }
+
+void SetThreadKey(int vk, bool down) {
+  BYTE state[256];
+  if (!GetKeyboardState(state) || vk <= 0 || vk > 255) return;
+  state[vk] = down ? 0x80 : 0;
+  SetKeyboardState(state);
+}
+
+void Expose(std::uintptr_t window) {
+  if (IsWindowVisible(H(window)))
+    InvalidateRect(H(window), nullptr, FALSE);
+  else
+    PostMessageW(H(window), WM_PAINT, 0, 0);
+}
+
+void PostQuit() { PostQuitMessage(0); }
 
 }  // namespace probe

@@ -26,8 +26,19 @@ std::vector<std::uint32_t> ReadClient(std::uintptr_t window, int w, int h);
 // A key pressed or released as the keyboard would (SendInput).
 void InjectKey(int vk, bool down);
 std::uint32_t CurrentThreadId();
+void Sleep(int ms);
 // The size of the monitor the window is on.
 void MonitorSize(std::uintptr_t window, int& w, int& h);
+// The window of this thread with the keyboard focus (0: none).
+std::uintptr_t FocusWindow();
+// Sets this thread's own key state (GetKeyState) for the key, as its next key message
+// would.
+void SetThreadKey(int vk, bool down);
+// The window's content is lost, as when another window uncovered it: WM_PAINT follows (a
+// hidden window, which Windows paints never, gets one posted).
+void Expose(std::uintptr_t window);
+// WM_QUIT for this thread.
+void PostQuit();
 constexpr std::intptr_t KeyRepeatBit = std::intptr_t{1} << 30;  // lParam: the key was down
 
 }  // namespace probe
