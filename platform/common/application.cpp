@@ -26,6 +26,14 @@ struct LoopScope {
 // An interrupt, SIGTERM or the session ending: the loop stops after its current pass.
 struct SystemEventsToApplication final : drv::SystemEvents {
   void QuitRequested() override { Application.Terminate(); }
+  // The system holds the pump in a loop of its own: the timers due, then one idle pass, as
+  // Run's loop would make them. Its Done is not needed: the driver calls again.
+  void IdleInModalLoop() override {
+    while (!Application.Terminated() && platcommon::DeliverDueTimer()) {
+    }
+    bool done = true;
+    if (Application.OnIdle && !Application.Terminated()) Application.OnIdle(&Application, done);
+  }
 } g_systemEvents;
 
 }  // namespace
