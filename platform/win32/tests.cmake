@@ -6,6 +6,7 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/win32/contract_probe.cpp
   platform/win32/probe.cpp
   platform/win32/test_forms.cpp
+  platform/win32/test_modal_loops.cpp
   platform/win32/test_pad.cpp)
 set(KALVERN_SYSTEM_TESTS "Win32*")
 set_source_files_properties(platform/win32/probe.cpp PROPERTIES

@@ -1,8 +1,16 @@
 // Windows, the event pump, window output and the keyboard through user32 and gdi32.
+//
+// Windows runs loops of its own while the window menu is open and while a window is moved
+// or sized, and the pump's DispatchMessage does not return until they end. A window timer
+// runs meanwhile, whose messages those loops dispatch: each asks the core for one idle
+// pass, so frames go on. The keyboard belongs to such a loop: no key reads as down while
+// it runs, and a key still down when it ends (the Esc that closed the menu) reads as up
+// until it has been let go of or pressed anew.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -18,6 +26,7 @@ constexpr DWORD BorderlessStyle = WS_POPUP;
 constexpr UINT WmResized = WM_APP + 1;
 // Windows paints no hidden window; Invalidate posts this one's paint itself.
 constexpr UINT WmPaintHidden = WM_APP + 2;
+constexpr UINT_PTR ModalTimerId = 1;
 
 // What a window of ours carries besides its events.
 struct WindowState {
@@ -101,6 +110,9 @@ bool WindowState::EnsureDib(int w, int h) {
 }
 
 drv::SystemEvents* g_system = nullptr;
+// Modal loops of the system running now, and the keys still down when the last ended.
+int g_modalLoops = 0;
+std::array<bool, 256> g_heldOver{};
 
 HWND H(drv::Window w) { return reinterpret_cast<HWND>(w); }
 
@@ -122,6 +134,16 @@ std::uint32_t Modifiers(bool systemKey, LPARAM lp) {
   return s;
 }
 
+void EnterModalLoop(HWND hwnd) {
+  if (g_modalLoops++ == 0) SetTimer(hwnd, ModalTimerId, USER_TIMER_MINIMUM, nullptr);
+}
+
+void LeaveModalLoop(HWND hwnd) {
+  if (g_modalLoops == 0 || --g_modalLoops != 0) return;
+  KillTimer(hwnd, ModalTimerId);
+  for (int vk = 1; vk < 255; ++vk) g_heldOver[vk] = (GetAsyncKeyState(vk) & 0x8000) != 0;
+}
+
 void SizeChanged(HWND hwnd, WindowState& st, int w, int h) {
   st.clientW = w;
   st.clientH = h;
@@ -131,7 +153,9 @@ void SizeChanged(HWND hwnd, WindowState& st, int w, int h) {
 }
 
 void KeyMessage(WindowState& st, bool systemKey, WPARAM wp, LPARAM lp) {
-  st.events->KeyDown(static_cast<int>(wp), Modifiers(systemKey, lp), (lp & (1 << 30)) != 0);
+  const bool repeat = (lp & (1 << 30)) != 0;
+  if (!repeat && wp < g_heldOver.size()) g_heldOver[wp] = false;
+  st.events->KeyDown(static_cast<int>(wp), Modifiers(systemKey, lp), repeat);
 }
 
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -197,6 +221,22 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SYSCHAR:
       if (wp == '\r') return 0;  // Alt+Enter is the form's: no beep, no menu
       break;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      if (wp < g_heldOver.size()) g_heldOver[wp] = false;
+      break;
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+      EnterModalLoop(hwnd);
+      break;
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE:
+      LeaveModalLoop(hwnd);
+      break;
+    case WM_TIMER:
+      if (wp != ModalTimerId) break;
+      if (g_modalLoops > 0 && g_system) g_system->IdleInModalLoop();
+      return 0;
     case WM_ENDSESSION:
       if (wp && g_system) g_system->QuitRequested();
       return 0;
@@ -291,6 +331,7 @@ void Win32Driver::CloseWindow(drv::Window w) {
   st->RevokePixels();
   // The form is going away: nothing may reach it from the destruction's messages.
   st->events = nullptr;
+  if (g_modalLoops > 0) KillTimer(hwnd, ModalTimerId);
   ::DestroyWindow(hwnd);
 }
 
@@ -551,7 +592,11 @@ bool Win32Driver::PumpEvent(int timeoutMs) {
 }
 
 bool Win32Driver::KeyIsDown(int vk) {
-  return vk > 0 && vk <= 0xFE && (GetAsyncKeyState(vk) & 0x8000) != 0;
+  if (vk <= 0 || vk > 0xFE || g_modalLoops > 0) return false;
+  const bool down = (GetAsyncKeyState(vk) & 0x8000) != 0;
+  auto& held = g_heldOver[static_cast<std::size_t>(vk)];
+  if (held && !down) held = false;
+  return down && !held;
 }
 
 drv::Window Win32Driver::FocusWindow() { return reinterpret_cast<drv::Window>(GetFocus()); }

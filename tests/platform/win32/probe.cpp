@@ -110,4 +110,18 @@ void Expose(std::uintptr_t window) {
 
 void PostQuit() { PostQuitMessage(0); }
 
+namespace {
+DWORD GuiFlags() {
+  GUITHREADINFO gui{};
+  gui.cbSize = sizeof gui;
+  return GetGUIThreadInfo(GetCurrentThreadId(), &gui) ? gui.flags : 0;
+}
+}  // namespace
+
+bool InMenu() { return (GuiFlags() & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE | GUI_POPUPMENUMODE)) != 0; }
+
+bool InMoveOrSize() { return (GuiFlags() & GUI_INMOVESIZE) != 0; }
+
+void EndMenu() { ::EndMenu(); }
+
 }  // namespace probe

@@ -9,7 +9,11 @@ namespace probe {
 
 // Message numbers, as Windows defines them.
 constexpr std::uint32_t WmSize = 0x0005, WmPaint = 0x000F, WmClose = 0x0010,
-                        WmEraseBkgnd = 0x0014, WmKeyDown = 0x0100, WmLButtonDown = 0x0201;
+                        WmEraseBkgnd = 0x0014, WmCancelMode = 0x001F, WmKeyDown = 0x0100, WmSysCommand = 0x0112,
+                        WmLButtonDown = 0x0201;
+// WM_SYSCOMMAND's commands: the window menu as Alt+Space opens it (with ' ' as the
+// lParam), and moving by the keyboard.
+constexpr std::uintptr_t ScKeyMenu = 0xF100, ScMove = 0xF010;
 
 bool IsWindow(std::uintptr_t window);
 bool HasCaption(std::uintptr_t window);  // a caption bar and a sizing border
@@ -39,6 +43,11 @@ void SetThreadKey(int vk, bool down);
 void Expose(std::uintptr_t window);
 // WM_QUIT for this thread.
 void PostQuit();
+// Which of the system's modal loops this thread is in now (GetGUIThreadInfo).
+bool InMenu();
+bool InMoveOrSize();
+// Ends this thread's open menu, as a click elsewhere would.
+void EndMenu();
 constexpr std::intptr_t KeyRepeatBit = std::intptr_t{1} << 30;  // lParam: the key was down
 
 }  // namespace probe
