@@ -60,10 +60,8 @@ step "built"
 # first side by side may find none. One open, alone, first.
 (cd "$build/tests" && "$WINE" kalvern_tests.exe \
   --gtest_filter=WaveOut.BuffersComeBackInQueueOrderOffTheCallersThread </dev/null >/dev/null 2>&1) || true
-# A test that fails is run again, up to twice: now and then under wine a test process
-# dies before its first line (no output at all, in a hundredth of a second) or after
-# its last, on a busy machine; the output of every failed try stays in the log.
-(cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L unit --repeat until-pass:3)
+# Each test runs once: a failure is a fault to find, never tried again.
+(cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L unit)
 step "unit tests passed"
 # One at a time: the wine server keeps one keyboard state for all its programs, so a key
 # pressed in one test would be seen held in another.
