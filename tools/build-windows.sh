@@ -29,4 +29,4 @@ chmod 0755 "$stage" "$stage/kalvern.exe"
 chmod 0644 "$stage/README.txt" "$stage/LICENSE.txt" "$stage/THIRD-PARTY.txt"
 TZ=UTC touch -d "@$SOURCE_DATE_EPOCH" "$stage" "$stage"/*
 (cd "$build" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -9 -X -@ "$name.zip")
-echo "built $build/kalvern.exe and $build/$name.zip"
+echo "built $stage/kalvern.exe (stripped; the zip holds it) and $build/$name.zip"
