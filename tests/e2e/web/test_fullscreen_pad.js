@@ -47,6 +47,8 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   check(full, 'Alt+Enter: the canvas covers the 1920 x 1080 screen');
   const during = await look(state);
   check(during.cursor === 'none', `the pointer is hidden while fullscreen (${during.cursor})`);
+  const turned = await look(() => [!!(screen.orientation && screen.orientation.lock), window.kalvern.orientationAsked()]);
+  check(!turned[0] || turned[1] === 'landscape', `fullscreen asks for landscape (${JSON.stringify(turned)})`);
   await sleep(300);
   const px = await screenPixels(page, path.join(out, 'fullscreen.png'));
   check(px.width === 1920 && px.height === 1080, `the page shows 1920 x 1080 (${px.width} x ${px.height})`);

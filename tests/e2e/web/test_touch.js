@@ -1,7 +1,8 @@
 // Touch play on a phone held sideways (844 x 390, touch emulated): a tap closes the splash;
 // a tap shorter than a frame on the title starts a game; a finger held on another lane's
 // rim brings the mark to that lane and its shots raise the score; a second finger uses a
-// sweepcharge, once for the touch. Nothing is drawn over the frame for it.
+// sweepcharge, once for the touch; the screen is kept awake meanwhile; after the end a tap
+// plays again. Nothing is drawn over the frame for it.
 'use strict';
 const path = require('path');
 const {run, waitFor} = require('./harness.js');
@@ -106,5 +107,17 @@ run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNea
   check(zap2.s === zap1.s, 'one charge for one touch, however long it is held');
   check(markedLane(px) < 0 || markedLane(px) === 12, 'the first finger still steers, not the second');
   await touch('touchEnd', []);
+  const awake = await peek(() => [!!navigator.wakeLock, window.kalvern.awake()]);
+  console.log(`screen wake lock: ${awake[0] ? (awake[1] ? 'held in play' : 'offered, not granted') : 'not offered'}`);
+  check(!awake[0] || awake[1], 'where the browser offers a wake lock, the page holds it in play');
+
+  // The end: a tap plays again.
+  await page.keyboard.press('Escape', {delay: 50});
+  const ended = await waitFor(peek, () => document.getElementById('kalvern-status').dataset.state === 'ended', 3000);
+  check(ended && await peek(() => !window.kalvern.awake()), 'Esc ends the game and lets the screen sleep');
+  await touch('touchStart', [[422, 195]]);
+  await touch('touchEnd', []);
+  check(await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown), 10000),
+        'after the end, a tap starts the program anew');
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
 });
