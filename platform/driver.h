@@ -113,10 +113,11 @@ struct AudioFormat {
 // What an audio output reports.
 class AudioEvents {
  public:
-  // The oldest buffer posted and not yet reported has been played in full. Called once per
-  // posted buffer, in posting order, on the device's own thread (in a browser, on the main
-  // thread between the program's steps). The driver holds no lock of its own meanwhile, so
-  // this may post again.
+  // The oldest buffer posted and not yet reported has been played in full, or copied into
+  // cover the driver holds ahead of the device (a browser's, whose main thread may run too
+  // late to refill in time). Called once per posted buffer, in posting order, on the
+  // device's own thread (in a browser, on the main thread between the program's steps).
+  // The driver holds no lock of its own meanwhile, so this may post again.
   virtual void BufferPlayed() = 0;
 
  protected:
