@@ -412,8 +412,8 @@ var KalvernPage = (function () {
     // The longest wait is kept for ten seconds, then let go of slowly.
     if (now - d.peakAt > 10000) { d.peakWait *= 0.9; d.peakAt = now - 9000; }
     if (now - d.starveAt > 30000) d.starveFloor = 0;
-    // Enough queued to outlast twice the longest wait, one buffer playing meanwhile.
-    const need = Math.ceil((d.peakWait * 2 / 1000 * d.rate + BufferSamples) / BufferSamples) - 4;
+    // Enough queued to outlast the longest wait by half again, one buffer playing meanwhile.
+    const need = Math.ceil((d.peakWait * 1.5 / 1000 * d.rate + BufferSamples) / BufferSamples) - 4;
     d.cover = Math.min(MaxCover, Math.max(0, need, d.starveFloor));
     d.coverSum += d.cover;
     ++d.coverN;
