@@ -51,7 +51,6 @@ bool SizeBitmapForWindow(TBitmap& bmp, HWND window, int w, int h);
 // It never sleeps longer than one refresh, whatever the clock does (a clock set back or
 // forward under the program costs a refresh at most). In a browser, whose loop runs one
 // pass per animation frame, and with pacing off, it returns at once.
-// (A backend that still has its own toolkit waits in BitBlt instead, as before.)
 void WaitForNextFrame();
 
 // Frame pacing (WaitForNextFrame): on from the start; the benchmarks turn it off to see

@@ -1,40 +1,12 @@
 #include "platform/common/pacing.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace platcommon {
-
-PresentPacer::Clock::time_point PresentPacer::Next(Clock::time_point now, Clock::duration period) {
-  Clock::time_point at = now;
-  if (started_ && last_ + period > now) at = last_ + period;
-  started_ = true;
-  last_ = at;
-  return at;
-}
-
-void PresentPacer::Wait(Clock::duration period) {
-  const Clock::time_point at = Next(Clock::now(), period);
-  std::this_thread::sleep_until(at);
-}
 
 std::chrono::nanoseconds RefreshPeriod(int hz) {
   if (hz <= 0) hz = 60;
   return std::chrono::nanoseconds(1'000'000'000 / hz);
-}
-
-namespace {
-class SteadyPaceClock final : public PaceClock {
- public:
-  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
-  // Relative, so a clock set while asleep neither stretches nor cuts the sleep.
-  void SleepFor(std::chrono::steady_clock::duration d) override { std::this_thread::sleep_for(d); }
-};
-}  // namespace
-
-PaceClock& SystemPaceClock() {
-  static SteadyPaceClock clock;
-  return clock;
 }
 
 void FramePacer::TakeSample(Clock::duration period) {

@@ -1,35 +1,16 @@
 #pragma once
 // Pacing frames to the display by sleeping, for systems that offer no present
-// synchronised with the display: PresentPacer spaces a window's presents (a backend with
-// its own toolkit waits in BitBlt), FramePacer starts each frame of the loop as late as
-// the next refresh allows (the core's WaitForNextFrame).
+// synchronised with the display: the arithmetic of the core's WaitForNextFrame.
 #include <array>
 #include <chrono>
 
 namespace platcommon {
 
-class PresentPacer {
- public:
-  using Clock = std::chrono::steady_clock;
-
-  // When a present asked for at `now` should show: one period after the previous one,
-  // or `now` when that time has already passed (a late present does not wait for a
-  // further refresh; the spacing starts again from it). The first present shows at once.
-  // Takes the answer as the previous present.
-  Clock::time_point Next(Clock::time_point now, Clock::duration period);
-  // Sleeps until Next(Clock::now(), period).
-  void Wait(Clock::duration period);
-
- private:
-  Clock::time_point last_{};
-  bool started_ = false;
-};
-
 // The time between two refreshes of a display of hz refreshes a second; 60 Hz when hz is
 // not positive (the system does not say).
 std::chrono::nanoseconds RefreshPeriod(int hz);
 
-// What a frame pacer reads and sleeps on: the system's steady clock, or a test's.
+// What a frame pacer reads and sleeps on: the driver's clock, or a test's.
 class PaceClock {
  public:
   virtual std::chrono::steady_clock::time_point Now() = 0;
@@ -38,8 +19,6 @@ class PaceClock {
  protected:
   ~PaceClock() = default;
 };
-// std::chrono::steady_clock and std::this_thread::sleep_for.
-PaceClock& SystemPaceClock();
 
 // Starts each frame as late as the next display refresh allows, so the keys it polls are
 // as fresh as they can be when its present shows: the wait comes first in the frame and

@@ -1,4 +1,4 @@
-// Spacing presents one display refresh apart, and starting each frame as late as that allows.
+// Starting each frame as late as the next display refresh allows, one refresh apart.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -8,37 +8,11 @@
 
 namespace {
 
-using Clock = platcommon::PresentPacer::Clock;
+using Clock = platcommon::FramePacer::Clock;
 using std::chrono::hours;
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 using std::chrono::nanoseconds;
-
-struct PaceCase {
-  const char* name;
-  std::vector<int> asked;  // when each present is asked for, ms
-  std::vector<int> shown;  // when each should show, ms
-};
-
-TEST(PresentPacer, ShowsOneRefreshAfterThePreviousOrAtOnceWhenLate) {
-  const PaceCase cases[] = {
-      {"the first shows at once", {5}, {5}},
-      {"back to back wait a refresh each", {0, 1, 2, 3}, {0, 16, 32, 48}},
-      {"exactly one refresh later shows at once", {0, 16}, {0, 16}},
-      {"late shows at once and the spacing starts from it", {0, 20, 21}, {0, 20, 36}},
-      {"a long pause brings no burst to catch up", {0, 500, 501, 502}, {0, 500, 516, 532}},
-      {"asked while the previous is still waiting", {0, 10, 12}, {0, 16, 32}},
-  };
-  for (const PaceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    platcommon::PresentPacer pacer;
-    const Clock::time_point base{};
-    for (std::size_t i = 0; i < c.asked.size(); ++i) {
-      const Clock::time_point at = pacer.Next(base + milliseconds(c.asked[i]), milliseconds(16));
-      EXPECT_EQ(at - base, milliseconds(c.shown[i])) << "present " << i;
-    }
-  }
-}
 
 TEST(RefreshPeriod, FollowsTheRateAndFallsBackTo60Hz) {
   EXPECT_EQ(platcommon::RefreshPeriod(60), nanoseconds(16'666'666));
