@@ -13,7 +13,9 @@ popup() {
     split($(NF-1), g, /[x+]/); if (g[1] > 1 && g[2] > 1) { print g[1], g[2], g[3], g[4]; exit } }'
 }
 # How many of $1 screenshots, taken one after another, differ in the lower half of the
-# client area (the prompt and the credit line; the popup hangs from the top left).
+# client area (the prompt and the credit line; the popup hangs from the top left). With
+# frames stopped that is 1, or 2 when a last frame fell between two shots; near the top
+# and bottom of the credit line's pulse two shots may also match while frames go on.
 changing() {
   local i n=$1 sums=()
   for i in $(seq 1 "$n"); do
@@ -43,7 +45,7 @@ e2e_shot "$shot"
 bright=$(convert "$shot" -crop "${pw}x$ph+$px+$py" +repage -colorspace gray -format '%[fx:int(255*mean)]' info:)
 [ "$bright" -ge 128 ] || e2e_fail "the menu at $px,$py is not drawn (mean $bright)"
 e2e_log "menu open (${pw}x$ph at $px,$py): $frames of 12 screenshots differ in $(echo "$t1 - $t0" | bc) s"
-[ "$frames" -ge 6 ] || e2e_fail "frames stopped while the menu is open ($frames of 12 differ)"
+[ "$frames" -ge 4 ] || e2e_fail "frames stopped while the menu is open ($frames of 12 differ)"
 
 # Each Esc is held for half a second, many frames' polls. Under wine the first closes the
 # popup and leaves the menu bar selected, still in the menu's loop; the second ends it.
