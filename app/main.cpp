@@ -52,9 +52,7 @@ int main(int argc, char** argv) {
     case TRunMode::rmVerify: {
       std::unique_ptr<TReplay> replay = LoadOrSay(command.File);
       if (!replay) return 2;
-#if KALVERN_HAS_DRIVER
       drv::Use(drv::NullDriver());
-#endif
       Application.Initialize();
       CreateMainForm();
       const TVerifyResult result = VerifyReplay(*Form1, std::move(replay));

@@ -1,9 +1,12 @@
 // Forms and the controls on them, over the driver's windows. Main thread only.
 #include "platform/forms.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "platform/common/core.h"
-#include "platform/common/form_common.h"
 #include "platform/keyboard.h"
+#include "platform/windc.h"
 
 // ---- window events -----------------------------------------------------------------------
 
@@ -147,19 +150,101 @@ bool TForm::Visible() const {
   return impl_->window != 0 && drv::Active().WindowVisible(impl_->window);
 }
 
-void TForm::Close() { platcommon::CloseForm(*this, impl_->inModal); }
-
-int TForm::ShowModal() {
-  if (impl_->window == 0) return mrCancel;
-  platcommon::EnterLoop();
-  const int result = platcommon::RunModal(*this, impl_->inModal);
-  platcommon::LeaveLoop();
-  return result;
+void TForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
 }
 
-void TForm::Repaint() { platcommon::RepaintThroughSurface(*this, impl_->surface, impl_->color); }
+void TForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+// Close: OnClose first; a modal form then ends its loop with mrCancel (unless a result is
+// set already), the main form ends the application after the loop's current pass, any
+// other form hides.
+void TForm::Close() {
+  TForm& form = *this;
+  const bool inModal = impl_->inModal;
+  if (form.OnClose) form.OnClose(&form);
+  if (inModal) {
+    if (form.ModalResult() == mrNone) form.SetModalResult(mrCancel);
+  } else if (Application.MainForm() == &form) {
+    // The loop finishes its current pass first, so a frame that closes still completes.
+    Application.Terminate();
+  } else {
+    form.Hide();
+  }
+}
+
+// Shows the form and handles messages (no idle calls, so the game's frames do not run)
+// until a modal result is set, the application ends or no message can come; then hides it.
+int TForm::ShowModal() {
+  if (impl_->window == 0) return mrCancel;
+  TForm& form = *this;
+  bool& inModal = impl_->inModal;
+  // A modal loop counts as a loop the process may end inside (TApplication::Initialize).
+  struct LoopScope {
+    LoopScope() { platcommon::EnterLoop(); }
+    ~LoopScope() { platcommon::LeaveLoop(); }
+  } loop;
+  form.SetModalResult(mrNone);
+  struct ModalScope {
+    bool& flag;
+    explicit ModalScope(bool& f) : flag(f) { flag = true; }
+    ~ModalScope() { flag = false; }
+  } scope(inModal);
+  form.Show();
+  while (form.ModalResult() == mrNone) {
+    if (Application.Terminated() || !Application.HandleMessage(true)) {
+      form.SetModalResult(mrCancel);
+      break;
+    }
+  }
+  form.Hide();
+  return form.ModalResult();
+}
+
+// Erase (OnEraseBkgnd, else the face colour) and the visible controls go to an off-screen
+// surface copied to the window whole, unless the form erased itself and has no controls;
+// OnPaint last.
+void TForm::Repaint() {
+  TForm& form = *this;
+  std::unique_ptr<TBitmap>& surface = impl_->surface;
+  const TColor color = impl_->color;
+  bool erased = false;
+  if (form.OnEraseBkgnd) {
+    TMessage m;
+    m.Msg = WM_ERASEBKGND;
+    form.OnEraseBkgnd(m);
+    erased = m.Result != 0;
+  }
+  // A form that erases itself and has no controls (the game window) does all its drawing
+  // in OnPaint, so nothing is drawn or presented here that the frame would overwrite.
+  if (!erased || !form.Controls().empty()) {
+    const int cw = form.ClientWidth();
+    const int ch = form.ClientHeight();
+    if (cw > 0 && ch > 0) {
+      if (!surface) surface = std::make_unique<TBitmap>();
+      TBitmap& s = *surface;
+      if (s.Width() != cw || s.Height() != ch) s.SetSize(cw, ch);
+      if (!erased) {
+        s.Canvas().Brush.Color = color;
+        s.Canvas().FillRect(TRect{0, 0, cw, ch});
+      }
+      for (TControl* c : form.Controls())
+        if (c->Visible) c->Paint(s);
+      const HDC dc = GetDC(form.Handle());
+      BitBlt(dc, 0, 0, cw, ch, s, 0, 0, SRCCOPY);
+      ReleaseDC(form.Handle(), dc);
+    }
+  }
+  if (form.OnPaint) form.OnPaint(&form);
+}
 
 // ---- controls ----------------------------------------------------------------------------
+
+TControl::TControl(TForm* parent) : parent_(parent) { parent_->controls_.push_back(this); }
+
+TControl::~TControl() { std::erase(parent_->controls_, this); }
 
 void TControl::Invalidate() {
   if (parent_->Handle()) drv::Active().Invalidate(parent_->Handle());

@@ -48,12 +48,3 @@ bool platcommon::StbDecodePng(const unsigned char* data, std::size_t size, int& 
   height = h;
   return true;
 }
-
-#ifndef KALVERN_DRIVER_CORE
-// A backend not yet on the driver decodes here directly; the core's own goes through the
-// driver's DecodePng.
-bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t size, int& width,
-                                 int& height, std::vector<std::uint32_t>& pixels) {
-  return StbDecodePng(data, size, width, height, pixels);
-}
-#endif

@@ -1,18 +1,29 @@
 // The system services the platform headers offer, each over its driver call: the clock
-// under QueryPerformanceCounter (counter.cpp keeps its freeze seam), Sleep, the
-// executable's path, the embedded resources, and PNG decoding after the shared check.
+// under QueryPerformanceCounter with its freeze seam, Sleep, the executable's path, the
+// embedded resources, and PNG decoding after the shared check.
 #include <array>
 #include <string>
 
-#include "platform/common/counter.h"
 #include "platform/common/png_vet.h"
 #include "platform/driver.h"
 #include "platform/resources.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
 
-std::int64_t platcommon::ReadCounter() { return drv::Active().ClockTicks(); }
-std::int64_t platcommon::CounterTicksPerSecond() { return drv::Active().ClockRate(); }
+namespace {
+bool g_frozen = false;
+std::int64_t g_frozenReading = 0;
+}  // namespace
+
+bool QueryPerformanceCounter(std::int64_t* count) {
+  *count = g_frozen ? g_frozenReading : drv::Active().ClockTicks();
+  return true;
+}
+
+bool QueryPerformanceFrequency(std::int64_t* frequency) {
+  *frequency = drv::Active().ClockRate();
+  return true;
+}
 
 void Sleep(std::uint32_t milliseconds) { drv::Active().SleepMs(milliseconds); }
 
@@ -50,5 +61,9 @@ const TResourceEntry* FindResourceW(std::string_view name) {
 }
 
 namespace platform_testing {
+void FreezeCounter(bool frozen, std::int64_t reading) {
+  g_frozen = frozen;
+  g_frozenReading = reading;
+}
 void SetResourcesHidden(bool hidden) { g_hidden = hidden; }
 }  // namespace platform_testing

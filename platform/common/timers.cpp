@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/common/core.h"
-#include "platform/common/timer_common.h"
 #include "platform/forms.h"
 
 struct TTimer::Impl {
@@ -21,6 +20,13 @@ std::vector<TTimer::Impl*> g_timers;
 std::int64_t IntervalTicks(std::uint32_t ms) {
   return static_cast<std::int64_t>(ms) * drv::Active().ClockRate() / 1000;
 }
+
+// Stops the timer's count, then starts it afresh from now when it is enabled with a
+// non-zero interval. After every change of either.
+void Restart(TTimer::Impl& timer) {
+  timer.running = timer.owner->Enabled() && timer.owner->Interval() != 0;
+  if (timer.running) timer.due = drv::Active().ClockTicks() + IntervalTicks(timer.owner->Interval());
+}
 }  // namespace
 
 TTimer::TTimer() : impl_(std::make_unique<Impl>()) {
@@ -30,9 +36,15 @@ TTimer::TTimer() : impl_(std::make_unique<Impl>()) {
 
 TTimer::~TTimer() { std::erase(g_timers, impl_.get()); }
 
-void platcommon::RestartTimer(TTimer::Impl& timer) {
-  timer.running = timer.owner->Enabled() && timer.owner->Interval() != 0;
-  if (timer.running) timer.due = drv::Active().ClockTicks() + IntervalTicks(timer.owner->Interval());
+void TTimer::SetInterval(std::uint32_t ms) {
+  if (ms == interval_) return;
+  interval_ = ms;
+  Restart(*impl_);
+}
+
+void TTimer::SetEnabled(bool on) {
+  enabled_ = on;
+  Restart(*impl_);
 }
 
 namespace platcommon {

@@ -1,12 +1,9 @@
-// Touch points over the driver, with the tests' seam. A backend with a toolkit of its own
-// reports no touches, only the seam's.
+// Touch points over the driver, with the tests' seam.
 #include <algorithm>
 #include <array>
 
-#include "platform/keyboard.h"
-#if KALVERN_DRIVER_CORE
 #include "platform/common/core.h"
-#endif
+#include "platform/keyboard.h"
 
 namespace {
 struct TouchOverride {
@@ -24,17 +21,12 @@ int GetTouchPoints(HWND window, TTouchPoint* points, int max) {
     std::copy_n(g_override.points.begin(), n, points);
     return n;
   }
-#if KALVERN_DRIVER_CORE
   const TForm::Impl* form = platcommon::FormForWindow(window);
   if (!form || form->window == 0) return 0;
   std::array<drv::TouchPoint, drv::MaxTouches> raw{};
   const int n = drv::Active().ReadTouches(form->window, raw.data(), std::min(max, drv::MaxTouches));
   for (int i = 0; i < n; ++i) points[i] = {raw[i].id, raw[i].x, raw[i].y, raw[i].down};
   return n;
-#else
-  (void)window;
-  return 0;
-#endif
 }
 
 namespace platform_testing {

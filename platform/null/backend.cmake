@@ -2,7 +2,6 @@
 # driver, which every driver build carries, is the system driver here; it has its own
 # PNG decoder (stb_image), the embedded resource table and the executable's path, and
 # renders no text.
-set(KALVERN_BACKEND_DRIVER ON)
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/null_driver.cpp PROPERTIES
   COMPILE_DEFINITIONS KALVERN_NULL_IS_SYSTEM)
 find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb REQUIRED)

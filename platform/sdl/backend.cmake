@@ -1,6 +1,5 @@
 # SDL2 backend (Linux and other desktops SDL covers): the driver only (sdl_driver.h); the
 # toolkit core over it comes from platform/common.
-set(KALVERN_BACKEND_DRIVER ON)
 # SDL2_image is for the tools and benchmarks that link this target, not for the game.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2 SDL2_image SDL2_ttf fontconfig)
 target_sources(kalvern_platform PRIVATE

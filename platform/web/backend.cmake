@@ -1,7 +1,6 @@
 # WebAssembly backend (a browser page), built with emscripten: the driver (driver.h) over
 # the browser itself (html5.h, EM_JS and the page half in page.js), under the toolkit core.
 # Emscripten's SDL port would have to be downloaded.
-set(KALVERN_BACKEND_DRIVER ON)
 target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver.cpp

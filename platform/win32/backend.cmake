@@ -1,7 +1,6 @@
 # Native Win32 backend: the driver (platform/driver.h) over user32 windows and GDI output,
 # winmm audio, XInput pads, WIC pictures, GDI text and the resources windres compiled in;
 # the toolkit core above it is the shared one. Each win_*.cpp is one part of the driver.
-set(KALVERN_BACKEND_DRIVER ON)
 set(KALVERN_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/win_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_kernel.cpp

@@ -8,9 +8,7 @@
 #include "platform/gamepad.h"
 #include "tests/support/fixture.h"
 
-#if KALVERN_HAS_DRIVER
 #include "platform/null/null_driver.h"
-#endif
 
 namespace {
 
@@ -64,7 +62,6 @@ TEST(PadKeys, ButtonsStickAndTriggersHoldTheGameKeys) {
   for (const Case& c : cases) EXPECT_EQ(PadKeys(c.pad), c.keys) << c.name;
 }
 
-#if KALVERN_HAS_DRIVER
 namespace {
 // The poll sees the pads through the same gate as the keyboard.
 class PadPoll : public FormFixture {
@@ -122,4 +119,3 @@ TEST_F(PadPoll, StartBeginsAGameAndPadsPlayOnlyWithFocus) {
   PollInput();
   EXPECT_FALSE(FKeyZap);
 }
-#endif

@@ -7,7 +7,6 @@
 #include "platform/windc.h"
 #include "tests/support/fixture.h"
 
-#if KALVERN_HAS_DRIVER
 #include "platform/null/null_driver.h"
 
 namespace {
@@ -101,4 +100,3 @@ TEST_F(FrameWait, ReturnsAtOnceWithPacingOff) {
 }
 
 }  // namespace
-#endif

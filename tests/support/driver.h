@@ -9,10 +9,8 @@
 #include <thread>
 #include <vector>
 
-#if KALVERN_HAS_DRIVER
 #include "platform/driver.h"
 #include "platform/null/null_driver.h"
-#endif
 
 // The test main's choice of driver, before Application.Initialize: --kalvern-driver=null
 // runs the tests on the null driver, =system (or none) on the backend's own. The argument
@@ -21,9 +19,7 @@ inline void ChooseDriver(int& argc, char** argv) {
   int kept = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--kalvern-driver=null") == 0) {
-#if KALVERN_HAS_DRIVER
       drv::Use(drv::NullDriver());
-#endif
       continue;
     }
     if (std::strcmp(argv[i], "--kalvern-driver=system") == 0) continue;
@@ -36,14 +32,10 @@ inline void ChooseDriver(int& argc, char** argv) {
 // True when the active driver can render a line of text (the null backend has no fonts;
 // a browser page's canvas is missing under node).
 inline bool DriverRendersText() {
-#if KALVERN_HAS_DRIVER
   int w = 0, h = 0;
   std::vector<std::uint8_t> mask;
   std::string face;
   return drv::Active().RenderText("A", drv::TextStyle{"Segoe UI", 15, false, false}, w, h, mask, face);
-#else
-  return true;
-#endif
 }
 
 // While it lives, the null driver's posted sound buffers are played one every few
@@ -53,7 +45,7 @@ inline bool DriverRendersText() {
 class DeviceThread {
  public:
   explicit DeviceThread(std::chrono::microseconds period = std::chrono::microseconds(11600)) {
-#if KALVERN_HAS_DRIVER && !defined(__EMSCRIPTEN__)
+#if !defined(__EMSCRIPTEN__)
     if (!nulldrv::Active()) return;
     thread_ = std::thread([this, period] {
       while (!stop_) {
