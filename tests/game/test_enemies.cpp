@@ -377,7 +377,7 @@ TEST_F(Enemies, EnemiesFireOnlyInsideTheWindow) {
     PutEnemy(3, ekHopper, 11, c.z).FireTimer = 0.005;
     UpdateGame(0.01);
     ASSERT_EQ(ActiveShots(true), c.fires ? 1 : 0);
-    EXPECT_EQ(Voice(FEnemyLaserEnv) > 0, c.fires);
+    EXPECT_EQ(FEnemyLaserEnv > 0, c.fires);
     if (c.fires) {
       EXPECT_EQ(FBullets[0].Lane, 11);
       EXPECT_NEAR(FBullets[0].Z, c.z - 0.85 * 0.01, 1e-12);  // placed, then moved
@@ -400,12 +400,12 @@ TEST_F(Enemies, AnEnemyShotIntoAFullShotPoolIsLostSilently) {
   for (int i = 0; i < MaxBullets; ++i) PutShot(i, 0, 0.5, false);
   FireEnemyShot(4, 0.5);
   EXPECT_EQ(ActiveShots(true), 0);
-  EXPECT_EQ(Voice(FEnemyLaserEnv), 0.0);
+  EXPECT_EQ(FEnemyLaserEnv, 0.0);
   FBullets[17].Active = false;
   FireEnemyShot(4, 0.5);
   EXPECT_TRUE(FBullets[17].Active);
   EXPECT_TRUE(FBullets[17].Hostile);
-  EXPECT_GT(Voice(FEnemyLaserEnv), 0.0);
+  EXPECT_GT(FEnemyLaserEnv, 0.0);
 }
 
 }  // namespace

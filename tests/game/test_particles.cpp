@@ -59,7 +59,7 @@ TEST_F(Particles, ABurstTakesTheLowestFreeSlotsAndStopsWhenThePoolRunsOut) {
   SilenceVoices();
   SpawnExplosion(5, 0xABCDEF, 0, 0);
   for (const TParticle& p : FParticles) EXPECT_NE(p.Color, 0xABCDEFu);
-  EXPECT_GT(Voice(FExplosionEnv), 0.0);
+  EXPECT_GT(FExplosionEnv, 0.0);
 }
 
 TEST_F(Particles, ParticlesFlyStraightAndGoOutWhenTheirLifeRunsOut) {

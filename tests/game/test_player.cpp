@@ -49,8 +49,8 @@ TEST_F(Ship, LaneStepsWrapOnClosedTubesAndStopAtOpenEnds) {
     EXPECT_EQ(FPlayerLane, c.to);
     // A step against an open end still costs the cooldown and still clicks.
     EXPECT_EQ(FMoveCooldown, 0.075);
-    EXPECT_GT(Voice(FStepEnv), 0.0);
-    EXPECT_EQ(Voice(FStepFreq), c.cueFreq);
+    EXPECT_GT(FStepEnv, 0.0);
+    EXPECT_EQ(FStepFreq, c.cueFreq);
   }
 }
 
@@ -71,7 +71,7 @@ TEST_F(Ship, LaneStepWaitsForCooldownAndForALiveShip) {
   SilenceVoices();
   UpdateGame(0.01);
   EXPECT_EQ(FPlayerLane, 10);
-  EXPECT_EQ(Voice(FStepEnv), 0.0);
+  EXPECT_EQ(FStepEnv, 0.0);
 }
 
 TEST_F(Ship, AShotLeavesFromTheShipsLaneAndStartsTheCooldown) {
@@ -86,7 +86,7 @@ TEST_F(Ship, AShotLeavesFromTheShipsLaneAndStartsTheCooldown) {
   EXPECT_EQ(b.Lane, 3);
   EXPECT_EQ(b.Z, 0.02);
   EXPECT_EQ(FFireCooldown, 0.11);
-  EXPECT_GT(Voice(FLaserEnv), 0.0);
+  EXPECT_GT(FLaserEnv, 0.0);
   // Held on, the next shot waits for the cooldown.
   UpdateGame(0.1);
   EXPECT_EQ(ActiveShots(false), 1);
@@ -121,7 +121,7 @@ TEST_F(Ship, FireKeyDoesNothingWhenNoShotCanLeave) {
     FirePlayerShot();
     EXPECT_EQ(ActiveShots(false), c.shipShots);
     EXPECT_EQ(FFireCooldown, c.cooldown);
-    EXPECT_EQ(Voice(FLaserEnv), 0.0);
+    EXPECT_EQ(FLaserEnv, 0.0);
   }
 }
 
@@ -172,8 +172,8 @@ TEST_F(Ship, FirstUseTakesEveryEnemySecondUseOnlyTheLowestSlot) {
   EXPECT_EQ(ActiveParticles(), 4 * 14);
   EXPECT_EQ(FParticles[0].Color, 0x8CFFFFu);
   EXPECT_EQ(FSweepchargeFlash, 0.35);
-  EXPECT_GT(Voice(FZapEnv), 0.0);
-  EXPECT_GT(Voice(FExplosionEnv), 0.0);
+  EXPECT_GT(FZapEnv, 0.0);
+  EXPECT_GT(FExplosionEnv, 0.0);
 
   for (int i = 0; i < 4; ++i) PutEnemy(9 - 2 * i, kinds[i], i, 0.5);
   FireSweepcharge();
@@ -188,7 +188,7 @@ TEST_F(Ship, FirstUseTakesEveryEnemySecondUseOnlyTheLowestSlot) {
   FireSweepcharge();
   EXPECT_EQ(ActiveEnemies(), 3);
   EXPECT_EQ(FSweepchargeFlash, 0.0);
-  EXPECT_EQ(Voice(FZapEnv), 0.0);
+  EXPECT_EQ(FZapEnv, 0.0);
 }
 
 TEST_F(Ship, SweepchargeIntoAnEmptyTubeStillSpendsTheCharge) {
@@ -196,8 +196,8 @@ TEST_F(Ship, SweepchargeIntoAnEmptyTubeStillSpendsTheCharge) {
   FireSweepcharge();
   EXPECT_EQ(FSweepchargeUses, 1);
   EXPECT_EQ(FSweepchargeFlash, 0.35);
-  EXPECT_GT(Voice(FZapEnv), 0.0);
-  EXPECT_EQ(Voice(FExplosionEnv), 0.0);
+  EXPECT_GT(FZapEnv, 0.0);
+  EXPECT_EQ(FExplosionEnv, 0.0);
 }
 
 TEST_F(Ship, APressThatCannotFireIsUsedUpUntilReleased) {

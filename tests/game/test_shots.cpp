@@ -101,7 +101,7 @@ TEST_F(Shots, EachKindHasItsPointsAndBurst) {
     EXPECT_EQ(FParticles[0].X, p.X);
     EXPECT_EQ(FParticles[0].Y, p.Y);
     EXPECT_EQ(FParticles[c.particles - 1].Color, c.color);
-    EXPECT_GT(Voice(FExplosionEnv), 0.0);
+    EXPECT_GT(FExplosionEnv, 0.0);
   }
 }
 

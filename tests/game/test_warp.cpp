@@ -96,7 +96,7 @@ TEST_F(Warp, DuringTheWarpOnlyTheShipMovesAndTheLevelChangesAtOne) {
     SilenceVoices();
     UpdateGame(0.05);
     ++steps;
-    EXPECT_GT(Voice(FWarpEnv), 0.0) << "step " << steps;
+    EXPECT_GT(FWarpEnv, 0.0) << "step " << steps;
     // The drawing never sees the warp at 1 or more.
     ASSERT_LT(FWarpZ.load(), 1.0);
     if (!FWarping) break;

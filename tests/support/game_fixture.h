@@ -1,6 +1,5 @@
 #pragma once
 // A game in progress with pools that a test fills by hand, plus readers for the sound cues.
-#include "platform/lock.h"
 #include "tests/support/fixture.h"
 
 class GameFixture : public FormFixture {
@@ -45,15 +44,11 @@ class GameFixture : public FormFixture {
     return n;
   }
 
-  // The synthesiser may be running and only ever lowers an envelope, so a cue shows as an
-  // envelope above 0 after the test started from silence.
+  // A cue shows as an envelope above 0 after the test started from silence. No sound
+  // device plays here (the null driver's buffers play only when told to), so the voices
+  // are read and written as plain fields.
   void SilenceVoices() {
-    TCriticalSectionGuard lock(FAudioLock);
     FLaserEnv = FEnemyLaserEnv = FExplosionEnv = FZapEnv = FStepEnv = FWarpEnv = 0;
     FStepFreq = 0;
-  }
-  double Voice(const double& field) {
-    TCriticalSectionGuard lock(FAudioLock);
-    return field;
   }
 };
