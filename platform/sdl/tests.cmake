@@ -33,11 +33,6 @@ function(kalvern_backend_tests)
       ENVIRONMENT "KALVERN_PAD_GAME=$<TARGET_FILE:kalvern_padscript>")
   endif()
 
-  # The layering holds: a file built like game code (linked to the core only) cannot
-  # include the backend's system headers. The probe is never part of the normal build.
-  add_executable(layering_probe EXCLUDE_FROM_ALL layering/includes_sdl.cpp)
-  target_link_libraries(layering_probe PRIVATE kalvern_core)
-  add_test(NAME layering.game_code_cannot_include_sdl
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layering_probe)
-  set_tests_properties(layering.game_code_cannot_include_sdl PROPERTIES WILL_FAIL TRUE LABELS unit)
+  # The layering holds: game code cannot include SDL.
+  kalvern_layering_test(sdl layering/includes_sdl.cpp)
 endfunction()

@@ -21,10 +21,6 @@ function(kalvern_backend_tests)
     kalvern_e2e_tests(PROFILE wine)
   endif()
 
-  # The layering holds: a file built like game code cannot include <windows.h>.
-  add_executable(layering_probe_windows EXCLUDE_FROM_ALL layering/includes_windows.cpp)
-  target_link_libraries(layering_probe_windows PRIVATE kalvern_core)
-  add_test(NAME layering.game_code_cannot_include_windows
-    COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target layering_probe_windows)
-  set_tests_properties(layering.game_code_cannot_include_windows PROPERTIES WILL_FAIL TRUE LABELS unit)
+  # The layering holds: game code cannot include <windows.h>.
+  kalvern_layering_test(windows layering/includes_windows.cpp)
 endfunction()
