@@ -2,7 +2,31 @@
 // executable's resources and path, and text conversion. The one driver lives here.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "platform/win32/win_api.h"
+
+namespace {
+
+// A windowed program started from a console has no standard output of its own, so
+// --help, --version and --verify would print nowhere. Where the streams lead nowhere and
+// the program was started from a console, they go to that console; started from the
+// desktop, or with its streams redirected (a pipe, a file, wine's terminal), nothing
+// changes. Done before main, as the command line is answered before anything starts.
+const bool g_consoleJoined = [] {
+  const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  const bool outNowhere = out == nullptr || out == INVALID_HANDLE_VALUE;
+  const bool errNowhere = err == nullptr || err == INVALID_HANDLE_VALUE;
+  if (!outNowhere && !errNowhere) return false;
+  if (!AttachConsole(ATTACH_PARENT_PROCESS)) return false;
+  FILE* stream = nullptr;
+  if (outNowhere) freopen_s(&stream, "CONOUT$", "w", stdout);
+  if (errNowhere) freopen_s(&stream, "CONOUT$", "w", stderr);
+  return true;
+}();
+
+}  // namespace
 
 drv::Driver& drv::SystemDriver() {
   static w32::Win32Driver driver;
