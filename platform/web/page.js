@@ -333,7 +333,7 @@ var KalvernPage = (function () {
   // cover follows the longest recent wait between chances to refill (every animation frame
   // and every report) and rises after any starving; while frames come on time it is zero,
   // and the sound is as late as the program's own queue makes it, no more.
-  const BufferSamples = 512;
+  const BufferSamples = 512, GameBuffers = 4;  // the program's own queue
   const MaxCover = 24;
   const devices = new Map();  // handle -> device
   const totals = {starved: 0, played: 0};  // of devices already closed
@@ -400,12 +400,14 @@ var KalvernPage = (function () {
     Module['_kalvern_web_audio_played'](d.handle, d.gen);
   }
 
-  // A chance to refill: report what the cover allows. Each report may post the next
-  // buffer at once, which the loop then covers in turn.
+  // A wait of the main thread's, between two chances to refill or of a report held up.
   function longWait(d, wait, now) {
     // A wait of seconds is a hidden tab or a stopped program: no cover could bridge it.
     if (wait < 500 && wait > d.peakWait) { d.peakWait = wait; d.peakAt = now; }
   }
+
+  // A chance to refill: report what the cover allows. Each report may post the next
+  // buffer at once, which the loop then covers in turn.
   function refill(d, now) {
     longWait(d, now - d.lastChance, now);
     d.lastChance = now;
@@ -413,7 +415,7 @@ var KalvernPage = (function () {
     if (now - d.peakAt > 10000) { d.peakWait *= 0.9; d.peakAt = now - 9000; }
     if (now - d.starveAt > 30000) d.starveFloor = 0;
     // Enough queued to outlast the longest wait by half again, one buffer playing meanwhile.
-    const need = Math.ceil((d.peakWait * 1.5 / 1000 * d.rate + BufferSamples) / BufferSamples) - 4;
+    const need = Math.ceil((d.peakWait * 1.5 / 1000 * d.rate + BufferSamples) / BufferSamples) - GameBuffers;
     d.cover = Math.min(MaxCover, Math.max(0, need, d.starveFloor));
     d.coverSum += d.cover;
     ++d.coverN;

@@ -93,19 +93,29 @@ run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNea
   check(rose, `and its shots raise the score (${lookAt || 'unchanged'})`);
 
   // A second finger, held: one sweepcharge, once the ship is in play (a charge asked for
-  // while it is lost is lost with it, from a key as from a finger).
-  for (let i = 0; i < 40 && markedLane(await screenPixels(page)) < 0; ++i) await sleep(100);
+  // while it is lost is lost with it, from a key as from a finger); a ship lost just then
+  // makes the step start again.
   const [sx, sy] = at(Size, 'lane', 1, 4, 0);
-  await touch('touchStart', [[hx, hy], [sx, sy]]);
-  await sleep(600);
-  px = await screenPixels(page, path.join(out, 'touch-second.png'));
-  const zap1 = look(px, ZapperBox, Zapper);
+  let zap1 = zap0;
+  for (let attempt = 0; attempt < 3 && zap1.s === zap0.s; ++attempt) {
+    for (let i = 0; i < 40 && markedLane(await screenPixels(page)) < 0; ++i) await sleep(100);
+    await touch('touchStart', [[hx, hy], [sx, sy]]);
+    await sleep(600);
+    px = await screenPixels(page, path.join(out, 'touch-second.png'));
+    zap1 = look(px, ZapperBox, Zapper);
+    if (zap1.s === zap0.s) {
+      await touch('touchEnd', []);
+      await touch('touchStart', [[hx, hy]]);
+    }
+  }
   check(zap0.n > 0 && zap1.n > 0 && zap1.s !== zap0.s, `a second finger uses a charge (the count's pixels ${zap0.n} -> ${zap1.n})`);
   await sleep(600);
   px = await screenPixels(page);
   const zap2 = look(px, ZapperBox, Zapper);
-  check(zap2.s === zap1.s, 'one charge for one touch, however long it is held');
-  check(markedLane(px) < 0 || markedLane(px) === 12, 'the first finger still steers, not the second');
+  // The charge may have cleared the level, and a new level brings its own two charges.
+  const newLevel = zap2.s === zap0.s;
+  check(zap2.s === zap1.s || newLevel, 'one charge for one touch, however long it is held');
+  if (!newLevel) check(markedLane(px) < 0 || markedLane(px) === 12, 'the first finger still steers, not the second');
   await touch('touchEnd', []);
   const awake = await peek(() => [!!navigator.wakeLock, window.kalvern.awake()]);
   console.log(`screen wake lock: ${awake[0] ? (awake[1] ? 'held in play' : 'offered, not granted') : 'not offered'}`);
