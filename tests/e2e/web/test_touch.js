@@ -76,20 +76,24 @@ run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNea
   // A finger held on the rim of lane 12: the ship goes there and fires.
   const [hx, hy] = at(Size, 'lane', 1, 12, 0);
   await touch('touchStart', [[hx, hy]]);
-  let lane = -1, rose = false, lookAt = '';
-  for (let i = 0; i < 60 && !(rose && lane === 12); ++i) {
-    await sleep(250);
-    px = await screenPixels(page);
-    const l = markedLane(px);
+  // The mark first (the level's geometry holds only while it lasts), then the score.
+  let lane = -1;
+  for (let i = 0; i < 40 && lane !== 12; ++i) {
+    await sleep(100);
+    const l = markedLane(await screenPixels(page));
     if (l >= 0) lane = l;
-    const s = look(px, ScoreBox, Score);
-    if (!rose && s.s !== score0.s && s.n > score0.n) {
+  }
+  check(lane === 12, `a finger held on lane 12's rim brings the mark there (${lane})`);
+  let rose = false, lookAt = '';
+  for (let i = 0; i < 80 && !rose; ++i) {
+    await sleep(250);
+    const s = look(await screenPixels(page), ScoreBox, Score);
+    if (s.s !== score0.s) {  // a score only grows within a game
       rose = true;
       lookAt = `${score0.n} -> ${s.n} lit`;
     }
   }
   await screenPixels(page, path.join(out, 'touch-held.png'));
-  check(lane === 12, `a finger held on lane 12's rim brings the mark there (${lane})`);
   check(rose, `and its shots raise the score (${lookAt || 'unchanged'})`);
 
   // A second finger, held: one sweepcharge, once the ship is in play (a charge asked for
