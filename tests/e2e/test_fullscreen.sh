@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Fullscreen: F11 and Alt+Enter make the window cover the screen with the frame scaled
 # and letterboxed as for any client size, and bring it back to 1024 x 768 where it was;
-# a held F11 toggles once; Alt+Enter on the title leaves the title up.
-# e2e-profiles: native
+# a held F11 toggles once; Alt+Enter on the title leaves the title up. Under wine, with
+# no window manager, the Win32 driver's own borderless window covers the screen, so the
+# same places hold to the pixel there.
+# e2e-profiles: native wine
 . "$(dirname "$0")/lib.sh"
 
 SW=2560 SH=1600
