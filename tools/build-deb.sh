@@ -6,6 +6,7 @@
 # The timestamps come from the last commit (SOURCE_DATE_EPOCH), so two builds of one
 # commit give the same .deb wherever and whenever they run.
 # Usage: tools/build-deb.sh [build-folder]   (default build-deb)
+#        tools/build-deb.sh --deps            installs what the build needs, builds nothing
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-deps.sh
@@ -19,6 +20,7 @@ if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get build-dep -y -qq --no-install-recommends ./
 fi
+[ "${1:-}" != --deps ] || exit 0
 
 version=$(dpkg-parsechangelog -S Version)
 if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then

@@ -1,29 +1,23 @@
 #!/usr/bin/env bash
 # Windows: the game and its unit tests cross-built with mingw-w64 and run through ctest
-# under wine (a private prefix in a temporary folder, one wine server for every run),
+# under wine (a private prefix in the build folder, one wine server for every run),
 # then the end-to-end tests of kalvern.exe under wine in Xvfb with real key presses.
+# Usage: 40-windows.sh [build|test|all]   (the build phase leaves its prefix for the test
+# phase, which removes it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
+phase=${1:-all}
 ./tools/install-windows-deps.sh
 stage_start=$(date +%s)
 step() { echo "--- windows: $* ($(( $(date +%s) - stage_start )) s)"; }
 
 jobs=${KALVERN_JOBS:-$(nproc)}
 # wine serialises much of its work in one server: more processes than this only wait.
-tests_jobs=$(( jobs < 8 ? jobs : 8 ))
+tests_jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 build=$root/build-windows-tests
 toolchain=$root/cmake/toolchain-mingw64.cmake
-
-# GoogleTest for mingw, from Debian's sources, once per build folder.
-gtest=$build/googletest-install
-if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
-  cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
-  cmake --build "$build/googletest" -j "$jobs" >/dev/null
-  cmake --install "$build/googletest" >/dev/null
-fi
-step "googletest built"
+wine_dir=$build/wine
 
 # The tests make real windows, and listing them at build time already starts wine.
 # shellcheck source=tools/xvfb.sh
@@ -36,10 +30,28 @@ source tools/wine-env.sh
 cleanup() {
   wine_stop
   kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "${KALVERN_WINE_DIR:-}"
+  [ "$phase" = build ] || rm -rf "$wine_dir"
 }
 trap cleanup EXIT
-wine_start
+
+if [ "$phase" != test ]; then
+  rm -rf "$wine_dir"
+  # The prefix is made (wineboot, some 20 s of one core) while GoogleTest builds.
+  (wine_start "$wine_dir" && wine_stop) &
+  prefix_pid=$!
+  # GoogleTest for mingw, from Debian's sources, once per build folder.
+  gtest=$build/googletest-install
+  if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+    cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_BUILD_TYPE=Release -DBUILD_GMOCK=OFF -DCMAKE_INSTALL_PREFIX="$gtest" >/dev/null
+    cmake --build "$build/googletest" -j "$jobs" >/dev/null
+    cmake --install "$build/googletest" >/dev/null
+  fi
+  step "googletest built"
+  wait "$prefix_pid"
+fi
+
+wine_start "$wine_dir"
 # Without a window manager wine waits 2 s for one whenever a shown window is hidden; the
 # unit tests show and hide many, and look at no window frames, so their windows go
 # unmanaged. The game itself keeps managed windows, whose X window is the client area.
@@ -52,10 +64,13 @@ wine_start
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 step "wine ready"
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-  -DKALVERN_BENCH=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
-cmake --build "$build" -j "$jobs"
-step "built"
+if [ "$phase" != test ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DKALVERN_BENCH=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+  cmake --build "$build" -j "$jobs"
+  step "built"
+fi
+[ "$phase" != build ] || exit 0
 # wine sets up its audio devices when a program first asks for one; programs asking
 # first side by side may find none. One open, alone, first.
 (cd "$build/tests" && "$WINE" kalvern_tests.exe \

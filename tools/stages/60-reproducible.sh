@@ -3,52 +3,67 @@
 # commit, in another folder (of another length), later than the package stage and with
 # another time zone and umask, must be the same bytes as the first: the Debian packages
 # (the first built by the package stage), the Windows executable and zip, and the web
-# site's files. Only the artefacts are built, no tests, side by side.
+# site's files. Only the artefacts are built, no tests, side by side; the second .deb
+# only once the first is there.
+# Usage: 60-reproducible.sh [build|test|all]   (the test phase compares)
+#   KALVERN_DEB_FIRST_DONE=FILE: the package stage is building the first .deb right now,
+#   and FILE appears once it is done.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
-./tools/install-deps.sh
-./tools/install-windows-deps.sh
-./tools/install-web-deps.sh
+phase=${1:-all}
+work=$root/build-reproducible
+copy=$work/the-second-copy-of-kalvern
 stage_start=$(date +%s)
 step() { echo "--- reproducible: $* ($(( $(date +%s) - stage_start )) s)"; }
 
-work=$root/build-reproducible
-copy=$work/the-second-copy-of-kalvern
-rm -rf "$work"
-mkdir -p "$work"
-git clone -q --shared "$root" "$copy"
-# The node packages the web installer checks for are the locked ones either way: copied,
-# not fetched again.
-[ -d tools/web/node_modules ] && cp -a tools/web/node_modules "$copy/tools/web/"
-step "cloned $(git -C "$copy" log -1 --format=%h) into $copy"
+if [ "$phase" != test ]; then
+  ./tools/install-deps.sh
+  ./tools/install-windows-deps.sh
+  ./tools/install-web-deps.sh
 
-# Five builds at once share the machine.
-jobs=${KALVERN_JOBS:-$(nproc)}
-each=$(( jobs / 5 > 1 ? jobs / 5 : 1 ))
-pids=() names=()
-build() {  # build NAME FOLDER COMMAND...: in the background, output in $work/NAME.log
-  local name=$1 dir=$2
-  shift 2
-  (cd "$dir" && KALVERN_JOBS=$each "$@") >"$work/$name.log" 2>&1 &
-  pids+=($!) names+=("$name")
-}
-[ -f build-deb/version.txt ] || build deb-first "$root" bash tools/build-deb.sh
-build windows-first "$root" bash tools/build-windows.sh
-build web-first "$root" bash tools/build-web.sh
-build deb-second "$copy" env TZ=Pacific/Kiritimati bash -c 'umask 077 && exec bash tools/build-deb.sh'
-build windows-second "$copy" env TZ=Pacific/Kiritimati bash -c 'umask 077 && exec bash tools/build-windows.sh'
-build web-second "$copy" env TZ=Pacific/Kiritimati bash -c 'umask 077 && exec bash tools/build-web.sh'
-failed=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    echo "reproducible: the build ${names[$i]} failed:" >&2
-    tail -n 30 "$work/${names[$i]}.log" >&2
-    failed=1
+  rm -rf "$work"
+  mkdir -p "$work"
+  git clone -q --shared "$root" "$copy"
+  # The node packages the web installer checks for are the locked ones either way: copied,
+  # not fetched again.
+  [ -d tools/web/node_modules ] && cp -a tools/web/node_modules "$copy/tools/web/"
+  step "cloned $(git -C "$copy" log -1 --format=%h) into $copy"
+
+  # Five builds at once share the machine.
+  jobs=${KALVERN_JOBS:-$(nproc)}
+  each=$(( jobs / 5 > 1 ? jobs / 5 : 1 ))
+  pids=() names=()
+  build() {  # build NAME FOLDER COMMAND...: in the background, output in $work/NAME.log
+    local name=$1 dir=$2
+    shift 2
+    (cd "$dir" && KALVERN_JOBS=$each "$@") >"$work/$name.log" 2>&1 &
+    pids+=($!) names+=("$name")
+  }
+  build windows-first "$root" bash tools/build-windows.sh
+  build web-first "$root" bash tools/build-web.sh
+  deb_second="cd '$copy' && TZ=Pacific/Kiritimati && export TZ && umask 077 && exec bash tools/build-deb.sh"
+  if [ -n "${KALVERN_DEB_FIRST_DONE:-}" ]; then
+    build deb-second "$root" bash -c "while [ ! -e '$KALVERN_DEB_FIRST_DONE' ]; do sleep 1; done; $deb_second"
+  elif [ -f build-deb/version.txt ]; then
+    build deb-second "$root" bash -c "$deb_second"
+  else
+    build deb-first-then-second "$root" bash -c "bash tools/build-deb.sh && $deb_second"
   fi
-done
-[ "$failed" -eq 0 ] || exit 1
-step "built"
+  build windows-second "$copy" env TZ=Pacific/Kiritimati bash -c 'umask 077 && exec bash tools/build-windows.sh'
+  build web-second "$copy" env TZ=Pacific/Kiritimati bash -c 'umask 077 && exec bash tools/build-web.sh'
+  failed=0
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      echo "reproducible: the build ${names[$i]} failed:" >&2
+      tail -n 30 "$work/${names[$i]}.log" >&2
+      failed=1
+    fi
+  done
+  [ "$failed" -eq 0 ] || exit 1
+  step "built"
+fi
+[ "$phase" != build ] || exit 0
 
 version=$(cat build-deb/version.txt)
 arch=$(dpkg --print-architecture)
