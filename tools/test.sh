@@ -5,10 +5,10 @@
 #
 # With more than 4 processors the stages run in two phases: first every stage's build
 # side by side (each stage's script with "build", sharing the processors), then their
-# tests (with "test") in the order below, where the end-to-end tests of Linux, wine and
-# Chromium each have a lane of their own and the sanitizer tests run before Linux's. Each
-# part's output goes to its own log in build-ci/, printed whole when the part ends; the
-# first failure stops the rest and its log is printed last. KALVERN_SERIAL=1 (or 4
+# tests: the unit tests, never more processes than processors, then the end-to-end tests
+# of Linux (the package's after them), wine and Chromium, each kind in a lane of its own.
+# Each part's output goes to its own log in build-ci/, printed whole when the part ends;
+# the first failure stops the rest and its log is printed last. KALVERN_SERIAL=1 (or 4
 # processors or fewer) runs one stage after the other, each whole, as written.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,9 +49,8 @@ task() {  # task NAME "DEPENDENCIES" COMMAND...
 stage() { echo tools/stages/$1-*.sh; }
 
 # Builds: all of them share the processors (a build has serial parts: configuration,
-# links, the web optimiser, the package's helpers, wine listing tests), so together they
-# are given about twice the processors.
-jobs=$(( cores * 2 / 7 > 2 ? cores * 2 / 7 : 2 ))
+# links, the web optimiser, the package's helpers, wine listing tests).
+jobs=$(( cores * 2 / 3 > 2 ? cores * 2 / 3 : 2 ))
 task install "" bash -c './tools/install-windows-deps.sh && ./tools/install-web-deps.sh && bash tools/stages/35-*.sh install'
 task build-10 "" env KALVERN_JOBS=$jobs bash "$(stage 10)" build
 task build-20 "" env KALVERN_JOBS=$jobs bash "$(stage 20)" build
@@ -63,18 +62,27 @@ task build-50 "install" env KALVERN_JOBS=$jobs bash "$(stage 50)" build
 task build-60 "install" env KALVERN_JOBS=$cores KALVERN_DEB_FIRST_DONE="$logs/build-35.passed" \
   bash "$(stage 60)" build
 builds="build-10 build-20 build-30 build-35 build-40 build-50 build-60"
-# Tests, once every build is done: three lanes.
-task test-20 "$builds" bash "$(stage 20)" test
-task test-30 "test-20" bash "$(stage 30)" test
-task test-10 "test-30" bash "$(stage 10)" test
-task test-35 "test-10" bash "$(stage 35)" test
-task test-60 "test-35" bash "$(stage 60)" test
-task test-40 "$builds" bash "$(stage 40)" test
-task test-50 "$builds" bash "$(stage 50)" test
+# Tests, once every build is done. The unit tests first, never more processes than
+# processors (timer tests under wine and on SDL fail when a busy machine stalls a
+# process for a period): wine's (8 at a time) beside the sanitizers' on the rest, then
+# Linux's and the browser's alone.
+rest=$(( cores > 9 ? cores - 8 : 1 ))
+task unit-40 "$builds" bash "$(stage 40)" unit
+task test-20 "$builds" env KALVERN_TEST_JOBS=$rest bash "$(stage 20)" test
+task test-30 "test-20" env KALVERN_TEST_JOBS=$rest bash "$(stage 30)" test
+task unit-10 "unit-40 test-30" bash "$(stage 10)" unit
+task unit-50 "unit-10" bash "$(stage 50)" unit
+# Then the end-to-end tests, each kind in a lane of its own: Linux's (and the package's
+# after them), wine's one at a time, Chromium's.
+task e2e-10 "unit-50" bash "$(stage 10)" e2e
+task test-35 "e2e-10" bash "$(stage 35)" test
+task e2e-40 "unit-50" bash "$(stage 40)" e2e
+task e2e-50 "unit-50" bash "$(stage 50)" e2e
+task test-60 "$builds" bash "$(stage 60)" test
 
 for stage in tools/stages/[0-9]*.sh; do
   id=$(basename "$stage" .sh); id=${id%%-*}
-  [ -n "${cmd[build-$id]:-}" ] && [ -n "${cmd[test-$id]:-}" ] ||
+  [ -n "${cmd[build-$id]:-}" ] && [ -n "${cmd[test-$id]:-}${cmd[unit-$id]:-}" ] ||
     { echo "test.sh: $stage has no place in the order of the parts" >&2; exit 1; }
 done
 
@@ -128,12 +136,16 @@ if [ -n "$failed" ]; then
   exit 1
 fi
 
-echo "=== stage times (build, then tests, in seconds; the builds ran side by side)"
+echo "=== stage times in seconds (the builds side by side, then the tests in lanes)"
 for stage in tools/stages/[0-9]*.sh; do
   n=$(basename "$stage" .sh)
   id=${n%%-*}
-  b=${seconds_of[build-$id]:-0} x=${seconds_of[test-$id]:-0}
-  printf '=== stage %-22s build %4d  tests %4d  passed in %4d s\n' "$n" "$b" "$x" $(( b + x ))
+  b=${seconds_of[build-$id]:-0} x=0 parts=""
+  for part in unit test e2e; do
+    [ -n "${seconds_of[$part-$id]:-}" ] || continue
+    x=$(( x + seconds_of[$part-$id] )) parts+=" $part ${seconds_of[$part-$id]}"
+  done
+  printf '=== stage %-20s build %4d, tests %4d (%s), passed in %4d s\n' "$n" "$b" "$x" "${parts# }" $(( b + x ))
 done
-echo "=== installs $(( start_of[build-35] - total_start )) s, builds until $(( start_of[test-20] - total_start )) s"
+echo "=== installs done at $(( start_of[build-35] - total_start )) s, builds at $(( start_of[unit-40] - total_start )) s, end-to-end tests from $(( start_of[e2e-10] - total_start )) s"
 echo "=== all stages passed in $(( $(date +%s) - total_start )) s (installs included)"

@@ -12,6 +12,7 @@ if [ "$phase" != test ]; then
     -DKALVERN_SANITIZE=address,undefined -DKALVERN_BENCH=OFF >/dev/null
   cmake --build build-asan -j "$jobs" --target kalvern_tests
 fi
+jobs=${KALVERN_TEST_JOBS:-$(nproc)}
 if [ "$phase" != build ]; then
   (cd build-asan && ctest --output-on-failure -j "$jobs" -L unit)
 fi

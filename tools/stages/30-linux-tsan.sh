@@ -10,6 +10,7 @@ if [ "$phase" != test ]; then
     -DKALVERN_SANITIZE=thread -DKALVERN_BENCH=OFF >/dev/null
   cmake --build build-tsan -j "$jobs" --target kalvern_tests
 fi
+jobs=${KALVERN_TEST_JOBS:-$(nproc)}
 if [ "$phase" != build ]; then
   (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --output-on-failure -j "$jobs" -L unit -R '(^|[.])(Audio|WaveOut)')

@@ -2,7 +2,7 @@
 # Windows: the game and its unit tests cross-built with mingw-w64 and run through ctest
 # under wine (a private prefix in the build folder, one wine server for every run),
 # then the end-to-end tests of kalvern.exe under wine in Xvfb with real key presses.
-# Usage: 40-windows.sh [build|test|all]   (the build phase leaves its prefix for the test
+# Usage: 40-windows.sh [build|unit|e2e|test|all]   (the build phase leaves its prefix for the test
 # phase, which removes it)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -30,11 +30,13 @@ source tools/wine-env.sh
 cleanup() {
   wine_stop
   kill "$xvfb_pid" 2>/dev/null || true
-  [ "$phase" = build ] || rm -rf "$wine_dir"
+  case $phase in build|unit) ;; *) rm -rf "$wine_dir" ;; esac
 }
 trap cleanup EXIT
 
-if [ "$phase" != test ]; then
+building=0
+case $phase in build|all) building=1 ;; esac
+if [ $building -eq 1 ]; then
   rm -rf "$wine_dir"
   # The prefix is made (wineboot, some 20 s of one core) while GoogleTest builds.
   (wine_start "$wine_dir" && wine_stop) &
@@ -64,13 +66,14 @@ wine_start "$wine_dir"
 printf 'pcm.!default { type null }\n' >"$HOME/.asoundrc"
 step "wine ready"
 
-if [ "$phase" != test ]; then
+if [ $building -eq 1 ]; then
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DKALVERN_BENCH=OFF -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
   cmake --build "$build" -j "$jobs"
   step "built"
 fi
 [ "$phase" != build ] || exit 0
+if [ "$phase" != e2e ]; then
 # wine sets up its audio devices when a program first asks for one; programs asking
 # first side by side may find none. One open, alone, first.
 (cd "$build/tests" && "$WINE" kalvern_tests.exe \
@@ -78,6 +81,8 @@ fi
 # Each test runs once: a failure is a fault to find, never tried again.
 (cd "$build" && ctest --output-on-failure -j "$tests_jobs" -L unit)
 step "unit tests passed"
+fi
+[ "$phase" != unit ] || exit 0
 # One at a time: the wine server keeps one keyboard state for all its programs, so a key
 # pressed in one test would be seen held in another.
 (cd "$build" && ctest --output-on-failure -j 1 -L e2e)

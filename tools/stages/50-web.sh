@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The web build: the portable unit tests and the web backend's own, built with emscripten
 # and run under node; then the game played in headless Chromium; then the benchmark page.
-# Usage: 50-web.sh [build|test|all]
+# Usage: 50-web.sh [build|unit|e2e|test|all]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 phase=${1:-all}
@@ -14,7 +14,11 @@ if [ "$phase" != test ]; then
   cmake --build build-web-tests -j "$jobs"
 fi
 [ "$phase" != build ] || exit 0
-(cd build-web-tests && ctest --output-on-failure -j "$jobs" -L unit)
+jobs=${KALVERN_TEST_JOBS:-$(nproc)}
+if [ "$phase" != e2e ]; then
+  (cd build-web-tests && ctest --output-on-failure -j "$jobs" -L unit)
+fi
+[ "$phase" != unit ] || exit 0
 # The browser tests side by side: the two that play a minute under load set the time.
 (cd build-web-tests && ctest --output-on-failure -j 4 -L e2e)
 # The benchmark page: timings for the record, never a pass or fail on speed.
