@@ -5,7 +5,7 @@
 #
 # With more than 4 processors the stages run in two phases: first every stage's build
 # side by side (each stage's script with "build", sharing the processors), then their
-# tests: the unit tests, never more processes than processors, then the end-to-end tests
+# tests: the unit tests, never more processes than processors, and the end-to-end tests
 # of Linux (the package's after them), wine and Chromium, each kind in a lane of its own.
 # Each part's output goes to its own log in build-ci/, printed whole when the part ends;
 # the first failure stops the rest and its log is printed last. KALVERN_SERIAL=1 (or 4
@@ -62,21 +62,21 @@ task build-50 "install" env KALVERN_JOBS=$jobs bash "$(stage 50)" build
 task build-60 "install" env KALVERN_JOBS=$cores KALVERN_DEB_FIRST_DONE="$logs/build-35.passed" \
   bash "$(stage 60)" build
 builds="build-10 build-20 build-30 build-35 build-40 build-50 build-60"
-# Tests, once every build is done. The unit tests first, never more processes than
-# processors (timer tests under wine and on SDL fail when a busy machine stalls a
-# process for a period): wine's (8 at a time) beside the sanitizers' on the rest, then
-# Linux's and the browser's alone.
-rest=$(( cores > 9 ? cores - 8 : 1 ))
+# Tests, once every build is done. Never more processes than processors (timer tests
+# under wine and on SDL fail when a busy machine stalls a process for a period): wine's
+# unit tests (8 at a time) beside the sanitizers' on the rest; then wine's end-to-end
+# tests (one at a time, the longest lane) beside Linux's and the browser's unit tests on
+# all but 3; then the end-to-end tests of Linux (the package's after them) and Chromium.
+wine_jobs=$(( cores < 8 ? cores : 8 ))
+rest=$(( cores - wine_jobs > 1 ? cores - wine_jobs : 1 ))
 task unit-40 "$builds" bash "$(stage 40)" unit
 task test-20 "$builds" env KALVERN_TEST_JOBS=$rest bash "$(stage 20)" test
 task test-30 "test-20" env KALVERN_TEST_JOBS=$rest bash "$(stage 30)" test
-task unit-10 "unit-40 test-30" bash "$(stage 10)" unit
-task unit-50 "unit-10" bash "$(stage 50)" unit
-# Then the end-to-end tests, each kind in a lane of its own: Linux's (and the package's
-# after them), wine's one at a time, Chromium's.
+task e2e-40 "unit-40 test-30" bash "$(stage 40)" e2e
+task unit-10 "unit-40 test-30" env KALVERN_TEST_JOBS=$(( cores - 3 )) bash "$(stage 10)" unit
+task unit-50 "unit-10" env KALVERN_TEST_JOBS=$(( cores - 3 )) bash "$(stage 50)" unit
 task e2e-10 "unit-50" bash "$(stage 10)" e2e
 task test-35 "e2e-10" bash "$(stage 35)" test
-task e2e-40 "unit-50" bash "$(stage 40)" e2e
 task e2e-50 "unit-50" bash "$(stage 50)" e2e
 task test-60 "$builds" bash "$(stage 60)" test
 
@@ -147,5 +147,5 @@ for stage in tools/stages/[0-9]*.sh; do
   done
   printf '=== stage %-20s build %4d, tests %4d (%s), passed in %4d s\n' "$n" "$b" "$x" "${parts# }" $(( b + x ))
 done
-echo "=== installs done at $(( start_of[build-35] - total_start )) s, builds at $(( start_of[unit-40] - total_start )) s, end-to-end tests from $(( start_of[e2e-10] - total_start )) s"
+echo "=== installs done at $(( start_of[build-35] - total_start )) s, builds at $(( start_of[unit-40] - total_start )) s, end-to-end tests from $(( start_of[e2e-40] - total_start )) s"
 echo "=== all stages passed in $(( $(date +%s) - total_start )) s (installs included)"

@@ -33,5 +33,9 @@ function(kalvern_backend_tests)
     add_test(NAME e2e.web.${name} COMMAND ${KALVERN_NODE} ${script} $<TARGET_FILE_DIR:kalvern>)
     set_tests_properties(e2e.web.${name} PROPERTIES LABELS e2e TIMEOUT 180
       ENVIRONMENT "KALVERN_E2E_OUT=${CMAKE_BINARY_DIR}/e2e-web;KALVERN_GEOMETRY=$<TARGET_FILE:kalvern_geometry>")
+    # The minutes of sound start first (ctest runs the costliest first), the rest beside them.
+    if(name MATCHES "^test_sound_")
+      set_tests_properties(e2e.web.${name} PROPERTIES COST 80)
+    endif()
   endforeach()
 endfunction()
