@@ -9,6 +9,10 @@ apt_install_missing() {
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   echo "installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+  # One update is enough for a whole run of tools/test.sh, which names a stamp file.
+  if [ -z "${KALVERN_APT_UPDATED:-}" ] || [ ! -e "$KALVERN_APT_UPDATED" ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+    [ -z "${KALVERN_APT_UPDATED:-}" ] || touch "$KALVERN_APT_UPDATED"
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }

@@ -17,7 +17,10 @@ apt_install_missing dpkg-dev
 if ! dpkg-checkbuilddeps >/dev/null 2>&1; then
   sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+  if [ -z "${KALVERN_APT_UPDATED:-}" ] || [ ! -e "$KALVERN_APT_UPDATED" ]; then
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get update -qq
+    [ -z "${KALVERN_APT_UPDATED:-}" ] || touch "$KALVERN_APT_UPDATED"
+  fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get build-dep -y -qq --no-install-recommends ./
 fi
 [ "${1:-}" != --deps ] || exit 0

@@ -13,6 +13,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_start=$(date +%s)
+# The installers ask apt for its package lists once in this run, not once each.
+mkdir -p build-ci
+KALVERN_APT_UPDATED=$PWD/build-ci/apt-updated
+rm -f "$KALVERN_APT_UPDATED"
+export KALVERN_APT_UPDATED
 ./tools/install-deps.sh
 echo "=== installed the base packages in $(( $(date +%s) - total_start )) s"
 
@@ -33,8 +38,7 @@ if [ "$cores" -le 4 ] || [ -n "${KALVERN_SERIAL:-}" ]; then
 fi
 
 logs=$PWD/build-ci
-rm -rf "$logs"
-mkdir -p "$logs"
+find "$logs" -mindepth 1 ! -name apt-updated -delete
 # Every part in a process group of its own, so that a failure can end the others whole.
 set -m
 
