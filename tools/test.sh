@@ -53,11 +53,14 @@ task() {  # task NAME "DEPENDENCIES" COMMAND...
 stage() { echo tools/stages/$1-*.sh; }
 
 # Builds: all of them share the processors (a build has serial parts: configuration,
-# links, the web optimiser, the package's helpers, wine listing tests).
-jobs=$(( cores * 2 / 3 > 2 ? cores * 2 / 3 : 2 ))
+# links, the web optimiser, the package's helpers, wine listing tests), about three
+# compilers for each processor in all; the two largest take the most. More than that
+# only made them slower here (201 s with 75 compilers, 176 s with 39).
+jobs=$(( cores * 2 / 7 > 2 ? cores * 2 / 7 : 2 ))
+big=$(( cores * 2 / 5 > 2 ? cores * 2 / 5 : 2 ))
 task install "" bash -c './tools/install-windows-deps.sh && ./tools/install-web-deps.sh && bash tools/stages/35-*.sh install'
-task build-10 "" env KALVERN_JOBS=$jobs bash "$(stage 10)" build
-task build-20 "" env KALVERN_JOBS=$jobs bash "$(stage 20)" build
+task build-10 "" env KALVERN_JOBS=$big bash "$(stage 10)" build
+task build-20 "" env KALVERN_JOBS=$big bash "$(stage 20)" build
 task build-30 "" env KALVERN_JOBS=$jobs bash "$(stage 30)" build
 task build-35 "install" env KALVERN_JOBS=$jobs bash "$(stage 35)" build
 task build-40 "install" env KALVERN_JOBS=$jobs bash "$(stage 40)" build
