@@ -9,10 +9,10 @@ phase=${1:-all}
 jobs=${KALVERN_JOBS:-$(nproc)}
 # emscripten's optimiser runs under node and needs Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
-if [ "$phase" != test ]; then
+case $phase in build|all)
   emcmake cmake -S . -B build-web-tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-web-tests -j "$jobs"
-fi
+  cmake --build build-web-tests -j "$jobs" ;;
+esac
 [ "$phase" != build ] || exit 0
 jobs=${KALVERN_TEST_JOBS:-$(nproc)}
 if [ "$phase" != e2e ]; then
