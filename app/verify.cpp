@@ -7,6 +7,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "app/Unit1.h"
@@ -28,6 +29,51 @@ constexpr std::uint64_t Mix(std::uint64_t x) {
   return x;
 }
 
+constexpr std::uint64_t Secret[8] = {
+    0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
+    0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull, 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
+
+#if defined(__SSE2__) && defined(__GNUC__) && !defined(__clang__)
+#define KALVERN_HASH_AVX2 1
+// The SSE2 sums four lanes at a time, for machines that have AVX2 (chosen when the
+// program runs, so one build serves every x86-64): half the instructions per stripe, and
+// two stripes' zero test in one, where the frame is mostly black.
+__attribute__((target("avx2"))) void StripesAvx2(const unsigned char* p, std::size_t stripes,
+                                                 std::uint64_t acc[8]) {
+  __m256i vacc[2], vsecret[2];
+  for (int k = 0; k < 2; ++k) {
+    vacc[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(acc + 4 * k));
+    vsecret[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Secret + 4 * k));
+  }
+  std::size_t s = 0;
+  for (; s + 2 <= stripes; s += 2) {
+    const unsigned char* q = p + 64 * s;
+    const __m256i a = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q)),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 32)));
+    const __m256i b = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 64)),
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(q + 96)));
+    const __m256i both = _mm256_or_si256(a, b);
+    if (_mm256_testz_si256(both, both)) continue;
+    for (std::size_t t = s; t < s + 2; ++t) {
+      const unsigned char* r = p + 64 * t;
+      __m256i w[2];
+      for (int k = 0; k < 2; ++k)
+        w[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + 32 * k));
+      const __m256i any = _mm256_or_si256(w[0], w[1]);
+      if (_mm256_testz_si256(any, any)) continue;
+      const __m256i place = _mm256_set1_epi64x(static_cast<long long>((t + 1) * Prime1));
+      for (int k = 0; k < 2; ++k) {
+        const __m256i d = _mm256_xor_si256(w[k], _mm256_add_epi64(vsecret[k], place));
+        vacc[k] = _mm256_add_epi64(vacc[k], _mm256_shuffle_epi32(w[k], 0x4E));
+        vacc[k] = _mm256_add_epi64(vacc[k], _mm256_mul_epu32(d, _mm256_srli_epi64(d, 32)));
+      }
+    }
+  }
+  // An odd stripe left at the end is the SSE2 loop's.
+  for (int k = 0; k < 2; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + 4 * k), vacc[k]);
+}
+#endif
+
 #if !defined(__SSE2__)
 // Every system the game runs on keeps its words little-endian, so a copy reads the eight
 // bytes as the low one first.
@@ -46,9 +92,6 @@ void TStreamHash::AddBlock(const void* data, std::size_t bytes) {
   // lane as well (so a word whose keyed half is 0 still counts). A stripe of zeros adds
   // nothing and is skipped: most of a frame is black, and a frame is hashed in a small
   // part of the time it takes to draw.
-  constexpr std::uint64_t Secret[8] = {
-      0xBE4BA423396CFEB8ull, 0x1CAD21F72C81017Cull, 0xDB979083E96DD4DEull, 0x1F67B3B7A4A44072ull,
-      0x78E5C0CC4EE679CBull, 0x2172FFCC7DD05A82ull, 0x8E2443F7744608B8ull, 0x4C263A81E69035E0ull};
   std::uint64_t acc[8] = {Prime1, Prime2, Rotl(Prime1, 11), Rotl(Prime2, 23),
                           Rotl(Prime1, 37), Rotl(Prime2, 47), Rotl(Prime1, 53), Rotl(Prime2, 59)};
   const std::size_t stripes = bytes / 64;
@@ -56,12 +99,20 @@ void TStreamHash::AddBlock(const void* data, std::size_t bytes) {
   // The same sums two lanes at a time (the products are the halves' 32 x 32 -> 64-bit
   // multiply; the word going to its neighbour lane is the pair swapped).
   __m128i vacc[4], vsecret[4];
-  for (int k = 0; k < 4; ++k) {
-    vacc[k] = _mm_set_epi64x(static_cast<long long>(acc[2 * k + 1]), static_cast<long long>(acc[2 * k]));
+  for (int k = 0; k < 4; ++k)
     vsecret[k] = _mm_set_epi64x(static_cast<long long>(Secret[2 * k + 1]),
                                 static_cast<long long>(Secret[2 * k]));
+  std::size_t first = 0;
+#if defined(KALVERN_HASH_AVX2)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    StripesAvx2(p, stripes, acc);
+    first = stripes & ~std::size_t{1};
   }
-  for (std::size_t s = 0; s < stripes; ++s) {
+#endif
+  for (int k = 0; k < 4; ++k)
+    vacc[k] = _mm_set_epi64x(static_cast<long long>(acc[2 * k + 1]), static_cast<long long>(acc[2 * k]));
+  for (std::size_t s = first; s < stripes; ++s) {
     const unsigned char* q = p + 64 * s;
     __m128i w[4];
     for (int k = 0; k < 4; ++k) w[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + 16 * k));

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "app/verify.h"
 #include "platform/timing.h"
@@ -198,6 +200,42 @@ TEST(Verify, ABufferIsMadeWhenTheClockReachesItsStart) {
   EXPECT_NE(shotSoon, silentA);
   EXPECT_NE(shotLate, silentA);
   EXPECT_NE(shotSoon, shotLate);
+}
+
+// The frame hash's value, pinned: every system sums the same words, whichever of its
+// paths a machine takes (plain, two or four lanes at a time, stripes taken in pairs with
+// an odd one left over), so a block of each shape must hash to the same number everywhere.
+TEST(StreamHash, EachShapeOfBlockHashesToItsPinnedValue) {
+  struct Case {
+    std::size_t stripes, tail;  // 64-byte stripes, then bytes left over
+    unsigned lit;               // bit i set: stripe i % 32 holds bytes, else zeros
+    std::uint64_t value;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 0x24dac2247c2b36e0ull},
+      {0, 5, 0, 0xc9183f62474bf29eull},
+      {1, 0, 0b1, 0x7ffdbe144d4e22eeull},
+      {2, 0, 0b10, 0x796a1bb490e7759aull},
+      {3, 0, 0b100, 0xf0c29f9ac1a4b024ull},
+      {3, 7, 0b101, 0x49b747cfe7306fa4ull},
+      {4, 0, 0b0110, 0x6ddbf29103d339e7ull},
+      {5, 63, 0b10001, 0xb8b8eec8ff8dc1c9ull},
+      {7, 0, 0xFFFFFFFFu, 0xaef74dfdde6e1735ull},
+      {6, 0, 0, 0x01643530d01b21b2ull},
+      {49152, 0, 0x80402011u, 0x31a8f985d7401008ull},  // a frame's size
+  };
+  for (const Case& c : cases) {
+    std::vector<unsigned char> block(64 * c.stripes + c.tail, 0);
+    for (std::size_t i = 0; i < block.size(); ++i) {
+      const std::size_t stripe = i / 64;
+      if (stripe < c.stripes && ((c.lit >> (stripe % 32)) & 1) == 0) continue;
+      block[i] = static_cast<unsigned char>((i * 131 + 7) | 1);
+    }
+    TStreamHash hash;
+    hash.AddBlock(block.data(), block.size());
+    EXPECT_EQ(hash.Value(), c.value) << c.stripes << " stripes, " << c.tail << " bytes over, lit "
+                                     << std::hex << c.lit << ": 0x" << hash.Value();
+  }
 }
 
 // Recordings of any steps and keys, valid as files: the verifier plays them through,
