@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/windc.h"
+#include "tests/platform/patch.h"
 #include "tests/platform/probe.h"
 
 namespace {
@@ -19,22 +20,6 @@ using contract::PumpUntil;
 
 contract::Probe& Probe() { return contract::Active(); }
 
-// A control that paints its bounds in one colour and counts its clicks.
-class Patch : public TControl {
- public:
-  Patch(TForm* parent, TRect r, TColor c) : TControl(parent), color_(c) {
-    BoundsRect = r;
-    OnClick = [this](TObject*) { ++clicks; };
-  }
-  void Paint(TBitmap& surface) override {
-    surface.Canvas().Brush.Color = color_;
-    surface.Canvas().FillRect(BoundsRect);
-  }
-  int clicks = 0;
-
- private:
-  TColor color_;
-};
 
 // The colour the window shows at (x, y), as the game's TColor.
 TColor Shown(const TForm& form, int x, int y) {

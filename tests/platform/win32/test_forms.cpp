@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/timing.h"
 #include "platform/windc.h"
+#include "tests/platform/patch.h"
 #include "tests/platform/win32/probe.h"
 
 namespace {
@@ -33,22 +34,6 @@ void PumpFor(int ms) { PumpUntil([] { return false; }, ms); }
 
 std::intptr_t Point(int x, int y) { return (static_cast<std::intptr_t>(y) << 16) | x; }
 
-// A control that paints its bounds in one colour and counts its clicks.
-class Patch : public TControl {
- public:
-  Patch(TForm* parent, TRect r, TColor c) : TControl(parent), color_(c) {
-    BoundsRect = r;
-    OnClick = [this](TObject*) { ++clicks; };
-  }
-  void Paint(TBitmap& surface) override {
-    surface.Canvas().Brush.Color = color_;
-    surface.Canvas().FillRect(BoundsRect);
-  }
-  int clicks = 0;
-
- private:
-  TColor color_;
-};
 
 std::uint32_t Pattern(int x, int y) {
   return (static_cast<std::uint32_t>(x * 3 & 0xFF) << 16) | (static_cast<std::uint32_t>(y * 5 & 0xFF) << 8) |
