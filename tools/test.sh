@@ -69,18 +69,16 @@ task build-50 "install" env KALVERN_JOBS=$jobs bash "$(stage 50)" build
 task build-60 "install" env KALVERN_JOBS=$cores KALVERN_DEB_FIRST_DONE="$logs/build-35.passed" \
   bash "$(stage 60)" build
 builds="build-10 build-20 build-30 build-35 build-40 build-50 build-60"
-# Tests, once every build is done. Never more processes than processors (timer tests
-# under wine and on SDL fail when a busy machine stalls a process for a period): wine's
-# unit tests (8 at a time) beside the sanitizers' on the rest; then Linux's and the
-# browser's unit tests; then the end-to-end tests of Linux (the package's after them),
-# wine (one at a time) and Chromium, each in a lane of its own. Wine's end to end beside
-# the unit tests missed a 50 ms key press (e2e.wine.test_main_window), so it waits.
-wine_jobs=$(( cores < 8 ? cores : 8 ))
-rest=$(( cores - wine_jobs > 1 ? cores - wine_jobs : 1 ))
+# Tests, once every build is done. The unit tests one kind at a time, each on every
+# processor as it had them alone (timer tests under wine and on SDL fail when a busy
+# machine stalls a process for a period, and a wine test died before its first line
+# with the sanitizers' tests beside it); then the end-to-end tests of Linux (the
+# package's after them), wine (one at a time) and Chromium, each in a lane of its own.
+# Wine's end to end beside the unit tests missed a 50 ms key press, so it waits too.
 task unit-40 "$builds" bash "$(stage 40)" unit
-task test-20 "$builds" env KALVERN_TEST_JOBS=$rest bash "$(stage 20)" test
-task test-30 "test-20" env KALVERN_TEST_JOBS=$rest bash "$(stage 30)" test
-task unit-10 "unit-40 test-30" bash "$(stage 10)" unit
+task test-20 "unit-40" bash "$(stage 20)" test
+task test-30 "test-20" bash "$(stage 30)" test
+task unit-10 "test-30" bash "$(stage 10)" unit
 task unit-50 "unit-10" bash "$(stage 50)" unit
 task e2e-10 "unit-50" bash "$(stage 10)" e2e
 task test-35 "e2e-10" bash "$(stage 35)" test
