@@ -5,8 +5,8 @@
 #
 # With more than 4 processors the stages run in two phases: first every stage's build
 # side by side (each stage's script with "build", sharing the processors), then their
-# tests: the unit tests, never more processes than processors, and the end-to-end tests
-# of Linux (the package's after them), wine and Chromium, each kind in a lane of its own.
+# tests: the unit tests one kind at a time, each on every processor, then the end-to-end
+# tests of Linux (the package's after them), wine and Chromium, each in a lane of its own.
 # Each part's output goes to its own log in build-ci/, printed whole when the part ends;
 # the first failure stops the rest and its log is printed last. KALVERN_SERIAL=1 (or 4
 # processors or fewer) runs one stage after the other, each whole, as written.
