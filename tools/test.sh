@@ -51,6 +51,16 @@ task() {  # task NAME "DEPENDENCIES" COMMAND...
   order+=("$name")
 }
 stage() { echo tools/stages/$1-*.sh; }
+# The processors this run may use, by number, split into the first 4 (wine's end-to-end
+# tests) and the rest.
+cpus=()
+for range in $(taskset -cp $$ | sed 's/.*: //' | tr ',' ' '); do
+  cpus+=($(seq "${range%-*}" "${range#*-}"))
+done
+wine_cpus=$(IFS=,; echo "${cpus[*]:0:4}")
+rest_cpus=$(IFS=,; echo "${cpus[*]:4}")
+pin_wine() { taskset -c "$wine_cpus" "$@"; }
+pin_rest() { taskset -c "$rest_cpus" "$@"; }
 
 # Builds: all of them share the processors (a build has serial parts: configuration,
 # links, the web optimiser, the package's helpers, wine listing tests), about three
@@ -74,16 +84,18 @@ builds="build-10 build-20 build-30 build-35 build-40 build-50 build-60"
 # machine stalls a process for a period, and a wine test died before its first line
 # with the sanitizers' tests beside it); then the end-to-end tests of Linux (the
 # package's after them), wine (one at a time) and Chromium, each in a lane of its own.
-# Wine's end to end beside the unit tests missed a 50 ms key press, so it waits too.
-task unit-40 "$builds" bash "$(stage 40)" unit
-task test-20 "unit-40" bash "$(stage 20)" test
-task test-30 "test-20" bash "$(stage 30)" test
-task unit-10 "test-30" bash "$(stage 10)" unit
-task unit-50 "unit-10" bash "$(stage 50)" unit
-task e2e-10 "unit-50" bash "$(stage 10)" e2e
-task test-35 "e2e-10" bash "$(stage 35)" test
-task e2e-40 "unit-50" bash "$(stage 40)" e2e
-task e2e-50 "unit-50" bash "$(stage 50)" e2e
+# Wine's end-to-end tests missed a 50 ms key press (e2e.wine.test_main_window) beside
+# the unit tests and, twice in four runs, beside the other end-to-end tests: so they
+# have 4 processors of their own, the other lanes the rest, on 12 processors or more, and
+# run alone after the others on fewer.
+task e2e-10 "unit-50" pin_rest bash "$(stage 10)" e2e
+task test-35 "e2e-10" pin_rest bash "$(stage 35)" test
+task e2e-50 "unit-50" pin_rest bash "$(stage 50)" e2e
+if [ "$cores" -ge 12 ]; then
+  task e2e-40 "unit-50" pin_wine bash "$(stage 40)" e2e
+else
+  task e2e-40 "test-35 e2e-50" bash "$(stage 40)" e2e
+fi
 task test-60 "$builds" bash "$(stage 60)" test
 
 for stage in tools/stages/[0-9]*.sh; do
