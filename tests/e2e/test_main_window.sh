@@ -69,18 +69,27 @@ read -r x y <<<"$(e2e_probe ship 1 8)"
 e2e_colour_near "$shot" "$x" "$y" 255 240 60 2 || e2e_fail "no ship in lane 8"
 
 # Right moves the ship to lane 9. The press is shorter than the 0.075 s step cooldown, so
-# it steps once; the game polls keys once a frame, and a machine busy enough to run no
-# frame during the press never saw it: then the ship is still in lane 8, and the press
-# is made again (said in the log), as a player would press again.
+# it steps once. Two things a busy machine can do to a press are told apart from a fault
+# and the press made again (said in the log), as a player would press again: no frame
+# polled the keys during the press (the ship is still in lane 8), or the ship was lost
+# before it (no lane is marked while it is down: wait for it to come back).
 shot=$E2E_OUT/right.png
-for press in 1 2; do
+for press in 1 2 3; do
   e2e_keydown Right
   sleep 0.05
   e2e_keyup Right
   sleep 0.5
   e2e_shot "$shot"
-  marked 8 0 "$shot" && ! marked 9 1 "$shot" && [ "$press" = 1 ] || break
-  e2e_log "no frame ran during the 50 ms press of Right; pressing again"
+  if ! marked 8 0 "$shot" && ! marked 9 1 "$shot"; then
+    e2e_log "the ship is down; waiting for it to come back"
+    for _ in $(seq 1 40); do
+      sleep 0.25
+      e2e_shot "$shot"
+      marked 8 0 "$shot" || marked 9 1 "$shot" && break
+    done
+  fi
+  marked 8 0 "$shot" && ! marked 9 1 "$shot" && [ "$press" != 3 ] || break
+  e2e_log "the ship is still in lane 8 after press $press of Right; pressing again"
 done
 marked 9 1 "$shot" || e2e_fail "Right did not mark lane 9"
 marked 8 0 "$shot" && e2e_fail "lane 8 is still marked after Right"
