@@ -84,6 +84,11 @@ builds="build-10 build-20 build-30 build-35 build-40 build-50 build-60"
 # machine stalls a process for a period, and a wine test died before its first line
 # with the sanitizers' tests beside it); then the end-to-end tests of Linux (the
 # package's after them), wine (one at a time) and Chromium, each in a lane of its own.
+task unit-40 "$builds" bash "$(stage 40)" unit
+task test-20 "unit-40" bash "$(stage 20)" test
+task test-30 "test-20" bash "$(stage 30)" test
+task unit-10 "test-30" bash "$(stage 10)" unit
+task unit-50 "unit-10" bash "$(stage 50)" unit
 # Wine's end-to-end tests missed a 50 ms key press (e2e.wine.test_main_window) beside
 # the unit tests and, twice in four runs, beside the other end-to-end tests: so they
 # have 4 processors of their own, the other lanes the rest, on 12 processors or more, and
