@@ -250,9 +250,15 @@ class Driver {
   // at the letter's place on a US keyboard.
   virtual Window FocusWindow() = 0;
   // The window of ours that has the keyboard focus; 0 when none has.
-  virtual void ReadPad(int index, PadState& state) = 0;
-  // Reads pad index (0..MaxPads-1) as it is now; a slot with no pad reads not connected.
-  // Pads plugged in or pulled out while running appear and disappear here.
+  void ReadPad(int index, PadState& state) {
+    state = PadState{};
+    if (index >= 0 && index < MaxPads) ReadPadSlot(index, state);
+  }
+  // Reads pad index as it is now; a slot with no pad, or outside 0..MaxPads-1, reads not
+  // connected. Pads plugged in or pulled out while running appear and disappear here.
+  virtual void ReadPadSlot(int index, PadState& state) = 0;
+  // ReadPad's system part: fills a cleared state for a slot in 0..MaxPads-1, leaving it
+  // cleared when the slot holds no pad.
   virtual int ReadTouches(Window w, TouchPoint* points, int max) {
     (void)w, (void)points, (void)max;
     return 0;

@@ -35,7 +35,7 @@ bool PumpEvent(int timeoutMs) override;
 
 bool KeyIsDown(int vk) override;
 drv::Window FocusWindow() override;
-void ReadPad(int index, drv::PadState& state) override;
+void ReadPadSlot(int index, drv::PadState& state) override;
 
 drv::AudioDevice OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) override;
 void PostAudio(drv::AudioDevice d, const void* data, std::uint32_t bytes) override;

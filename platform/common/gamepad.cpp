@@ -6,7 +6,6 @@
 static_assert(MaxGamepads == drv::MaxPads);
 
 TGamepad ReadGamepad(int index) {
-  if (index < 0 || index >= MaxGamepads) return {};
   drv::PadState p{};
   drv::Active().ReadPad(index, p);
   if (!p.connected) return {};

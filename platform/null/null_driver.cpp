@@ -218,8 +218,8 @@ class NullDriver final : public drv::Driver {
   // ---- input
   bool KeyIsDown(int vk) override { return vk >= 0 && vk < 256 && keys_[static_cast<std::size_t>(vk)]; }
   drv::Window FocusWindow() override { return Find(focus_) ? focus_ : 0; }
-  void ReadPad(int index, drv::PadState& state) override {
-    state = index >= 0 && index < drv::MaxPads ? pads_[static_cast<std::size_t>(index)] : drv::PadState{};
+  void ReadPadSlot(int index, drv::PadState& state) override {
+    state = pads_[static_cast<std::size_t>(index)];
   }
 
   // ---- sound

@@ -136,9 +136,7 @@ void HandlePadEvent(const SDL_Event& ev) {
   if (ev.type == SDL_CONTROLLERDEVICEREMOVED) ClosePad(ev.cdevice.which);
 }
 
-void SdlDriver::ReadPad(int index, drv::PadState& state) {
-  state = drv::PadState{};
-  if (index < 0 || index >= drv::MaxPads) return;
+void SdlDriver::ReadPadSlot(int index, drv::PadState& state) {
   SDL_GameController* pad = g_pads[static_cast<std::size_t>(index)];
   // A pad pulled out reads as not there even before its removal is handled.
   if (!pad || !SDL_GameControllerGetAttached(pad)) return;

@@ -326,9 +326,8 @@ drv::Window WebDriver::FocusWindow() {
 
 // The index-th pad the browser lays out in its standard mapping; pads it cannot lay out
 // that way are left alone.
-void WebDriver::ReadPad(int index, drv::PadState& state) {
-  state = drv::PadState{};
-  if (!PageAvailable() || index < 0 || index >= drv::MaxPads) return;
+void WebDriver::ReadPadSlot(int index, drv::PadState& state) {
+  if (!PageAvailable()) return;
   float v[15] = {};
   kw_read_pad(index, v);
   state.connected = v[0] > 0.5f;

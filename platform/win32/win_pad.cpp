@@ -39,10 +39,9 @@ float Stick(SHORT v) { return static_cast<float>(v) / 32768.0f; }
 
 }  // namespace
 
-void w32::Win32Driver::ReadPad(int index, drv::PadState& state) {
-  state = drv::PadState{};
+void w32::Win32Driver::ReadPadSlot(int index, drv::PadState& state) {
   static const GetStateFn getState = LoadGetState();
-  if (!getState || index < 0 || index >= drv::MaxPads) return;
+  if (!getState) return;
   const auto slot = static_cast<std::size_t>(index);
   const ULONGLONG now = GetTickCount64();
   if (g_empty[slot] && now - g_emptySince[slot] < EmptySlotRetryMs) return;
