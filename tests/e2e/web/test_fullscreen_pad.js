@@ -108,14 +108,27 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
     window.scriptedPad = pad;
     Object.defineProperty(Navigator.prototype, 'getGamepads', {
       configurable: true, value: () => [pad.connected ? pad : null, null, null, null]});
+    const set = ([w, a]) => {
+      if (w === 'plug') pad.connected = a;
+      else if (w === 'button') { pad.buttons[a[0]].pressed = a[1] > 0.5; pad.buttons[a[0]].value = a[1]; }
+      else if (w === 'axis') pad.axes[a[0]] = a[1];
+      pad.timestamp += 1;
+    };
+    window.setScriptedPad = set;
+    // Holds changes for n of the game's frames, counted here in the page, then undoes them.
+    // The pad is polled once a frame, so a hold measured in milliseconds would be seen by no
+    // poll on a slow machine, or by so many that a step repeats after its cooldown.
+    window.holdScriptedPad = async (on, off, n) => {
+      on.forEach(set);
+      const until = window.kalvern.frames() + n;
+      while (window.kalvern.frames() < until) await new Promise(r => setTimeout(r, 1));
+      off.forEach(set);
+    };
   });
-  const pad = (what, arg) => p.peek(([w, a]) => {
-    const q = window.scriptedPad;
-    if (w === 'plug') q.connected = a;
-    else if (w === 'button') { q.buttons[a[0]].pressed = a[1] > 0.5; q.buttons[a[0]].value = a[1]; }
-    else if (w === 'axis') q.axes[a[0]] = a[1];
-    q.timestamp += 1;
-  }, [what, arg]);
+  const pad = (what, arg) => p.peek(c => window.setScriptedPad(c), [what, arg]);
+  // changes: [what, on, off] for each control.
+  const hold = (changes, frames) => p.peek(([on, off, n]) => window.holdScriptedPad(on, off, n),
+    [changes.map(([w, on]) => [w, on]), changes.map(([w, , off]) => [w, off]), frames]);
   const A = 0, B = 1, LT = 6, RT = 7, START = 9, LEFT = 14, RIGHT = 15;
   await p.page.goto(url);
   check(await waitFor(p.peek, titleShown, 10000), 'the title screen comes up');
@@ -139,15 +152,14 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
     }
     return -1;
   };
-  // A step: press, hold, release; the ship must move delta lanes. A ship lost meanwhile
+  // A step: a change held for some of the game's frames; the ship must move delta lanes.
+  // One frame is one poll, and so one step whatever the frame rate. A ship lost meanwhile
   // makes the step start again.
-  const step = async (name, delta, press, release, holdMs) => {
+  const step = async (name, delta, changes, frames) => {
     for (let attempt = 0; attempt < 3; ++attempt) {
       const from = await shipLane();
       if (!check(from >= 0, `${name}: the ship is in sight`)) return;
-      await press();
-      await sleep(holdMs);
-      await release();
+      await hold(changes, frames);
       await sleep(250);
       const to = markedLane(await screenPixels(p.page, path.join(out, `pad-${name}.png`)));
       if (to < 0) continue;
@@ -157,22 +169,19 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
     check(false, `${name}: the ship kept being lost`);
   };
 
-  await pad('button', [START, 1]);
-  await sleep(150);
-  await pad('button', [START, 0]);
+  await hold([['button', [START, 1], [START, 0]]], 2);
   check(await shipLane() === 8, 'Start begins a game with the ship in lane 8');
-  await step('d-pad left', -1, () => pad('button', [LEFT, 1]), () => pad('button', [LEFT, 0]), 30);
-  await step('d-pad right', 1, () => pad('button', [RIGHT, 1]), () => pad('button', [RIGHT, 0]), 30);
-  await step('stick left', -1, () => pad('axis', [0, -0.9]), () => pad('axis', [0, 0]), 30);
-  await step('stick right', 1, () => pad('axis', [0, 0.9]), () => pad('axis', [0, 0]), 30);
-  await step('stick short of half', 0, () => pad('axis', [0, -0.4]), () => pad('axis', [0, 0]), 400);
-  await step('B, X and the triggers do not step', 0, async () => {
-    await pad('button', [B, 1]); await pad('button', [LT, 0.9]); await pad('button', [RT, 0.3]);
-  }, async () => {
-    await pad('button', [B, 0]); await pad('button', [LT, 0]); await pad('button', [RT, 0]);
-  }, 300);
+  await step('d-pad left', -1, [['button', [LEFT, 1], [LEFT, 0]]], 1);
+  await step('d-pad right', 1, [['button', [RIGHT, 1], [RIGHT, 0]]], 1);
+  await step('stick left', -1, [['axis', [0, -0.9], [0, 0]]], 1);
+  await step('stick right', 1, [['axis', [0, 0.9], [0, 0]]], 1);
+  await step('stick short of half', 0, [['axis', [0, -0.4], [0, 0]]], 24);
+  await step('B, X and the triggers do not step', 0, [
+    ['button', [B, 1], [B, 0]], ['button', [LT, 0.9], [LT, 0]], ['button', [RT, 0.3], [RT, 0]]], 18);
 
-  // A fires: shot-coloured points along the ship's lane while it is held.
+  // A fires: shot-coloured points along the ship's lane while it is held. Held A may first
+  // be spent on an enemy or a spike close by, and a slow machine shows few frames, so the
+  // lane is looked at until a shot is seen in flight, for as long as the ship is alive.
   const shotPoints = (px, lane) => {
     let n = 0;
     for (const [x, y] of lanePoints.slice(lane * ShotDepths.length, (lane + 1) * ShotDepths.length)) {
@@ -180,18 +189,24 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
     }
     return n;
   };
-  let fired = false;
+  let fired = false, seen = '';
   for (let attempt = 0; attempt < 3 && !fired; ++attempt) {
     const lane = await shipLane();
+    if (lane < 0) continue;
     await pad('button', [A, 1]);
-    await sleep(400);
-    const px = await screenPixels(p.page, path.join(out, 'pad-fire.png'));
+    const f0 = await p.peek(() => window.kalvern.frames());
+    let alive = true;
+    for (let look = 0; look < 40 && alive && !fired; ++look) {
+      await sleep(100);
+      const px = await screenPixels(p.page, path.join(out, 'pad-fire.png'));
+      const n = shotPoints(px, lane);
+      fired = n >= 3;
+      alive = markedLane(px) === lane;
+      seen = `${n} shot point(s) in lane ${lane} after ${await p.peek(() => window.kalvern.frames()) - f0} frame(s)`;
+    }
     await pad('button', [A, 0]);
-    const n = shotPoints(px, lane);
-    fired = n >= 3;
-    if (!fired && markedLane(px) >= 0) break;  // alive and not firing: a fault
   }
-  check(fired, 'A fires down the ship\'s lane');
+  check(fired, `A fires down the ship's lane (${seen})`);
 
   // Pulled out while holding right.
   let stopped = false;
