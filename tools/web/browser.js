@@ -43,6 +43,16 @@ async function launch(extraArgs = []) {
     headless: true, args, defaultViewport: null, pipe: true,
     protocolTimeout: 120000,
   });
+  // KALVERN_E2E_THROTTLE=N runs every page N times slower, as a slow machine would, to
+  // find checks that hold only at full frame rate. A page that sets its own rate keeps it.
+  const rate = Number(process.env.KALVERN_E2E_THROTTLE || 1);
+  if (rate > 1) {
+    browser.on('targetcreated', async t => {
+      if (t.type() !== 'page') return;
+      const c = await t.createCDPSession().catch(() => null);
+      if (c) await c.send('Emulation.setCPUThrottlingRate', {rate}).catch(() => {});
+    });
+  }
   const close = async () => {
     await browser.close().catch(() => {});
     fs.rmSync(profile, {recursive: true, force: true});
