@@ -4,9 +4,10 @@
 // these calls; a port to a new system implements this header and nothing else. Grouped as
 // a classic game's drivers are: system, video, event pump, input, sound, text and pictures.
 //
-// Standard types only: a backend's own system headers never meet the platform headers in
-// one translation unit. Handles travel as integers; 0 is never a valid one, and a handle
-// is not given out again while the process runs, so a stale one finds nothing.
+// Standard types only, and the pad state of platform/gamepad.h (plain, including nothing):
+// a backend's own system headers never meet the other platform headers in one translation
+// unit. Handles travel as integers; 0 is never a valid one, and a handle is not given out
+// again while the process runs, so a stale one finds nothing.
 // Unless a function says otherwise it is called on the main thread only.
 #include <chrono>
 #include <cstddef>
@@ -15,6 +16,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "platform/gamepad.h"
 
 namespace drv {
 
@@ -79,16 +82,10 @@ class SystemEvents {
 
 // ---- input ---------------------------------------------------------------------------------
 
-// One gamepad's raw state. Sticks and triggers are -1..1 and 0..1 (up is negative y).
-struct PadState {
-  bool connected;
-  bool dpadLeft, dpadRight, dpadUp, dpadDown;
-  bool a, b, x, y, start, back;
-  float leftX, leftY;
-  float leftTrigger, rightTrigger;
-};
+// One gamepad's state: the game's own TGamepad, so that a driver fills what the game reads.
+using PadState = TGamepad;
 
-constexpr int MaxPads = 4;
+constexpr int MaxPads = MaxGamepads;
 
 // A finger on a window. The id stays the same from the moment it touches until it lifts.
 struct TouchPoint {
@@ -253,12 +250,14 @@ class Driver {
   void ReadPad(int index, PadState& state) {
     state = PadState{};
     if (index >= 0 && index < MaxPads) ReadPadSlot(index, state);
+    if (!state.Connected) state = PadState{};
   }
   // Reads pad index as it is now; a slot with no pad, or outside 0..MaxPads-1, reads not
-  // connected. Pads plugged in or pulled out while running appear and disappear here.
+  // connected with nothing held. Pads plugged in or pulled out while running appear and
+  // disappear here.
   virtual void ReadPadSlot(int index, PadState& state) = 0;
   // ReadPad's system part: fills a cleared state for a slot in 0..MaxPads-1, leaving it
-  // cleared when the slot holds no pad.
+  // not connected when the slot holds no pad.
   virtual int ReadTouches(Window w, TouchPoint* points, int max) {
     (void)w, (void)points, (void)max;
     return 0;

@@ -1,7 +1,8 @@
 #pragma once
 // Gamepads as they are: each pad's buttons, its left stick and its triggers. What they
 // mean is the game's own business (app/input.cpp); the key state (keyboard.h) is the
-// keyboard's alone.
+// keyboard's alone. The drivers fill TGamepad itself, next to their system's headers, so
+// this header includes nothing and names nothing a system header might take.
 
 // One pad's state. The stick is -1..1 on each axis (up is negative y), the triggers 0..1.
 struct TGamepad {

@@ -141,21 +141,21 @@ void SdlDriver::ReadPadSlot(int index, drv::PadState& state) {
   // A pad pulled out reads as not there even before its removal is handled.
   if (!pad || !SDL_GameControllerGetAttached(pad)) return;
   auto held = [pad](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
-  state.connected = true;
-  state.dpadLeft = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-  state.dpadRight = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
-  state.dpadUp = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
-  state.dpadDown = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-  state.a = held(SDL_CONTROLLER_BUTTON_A);
-  state.b = held(SDL_CONTROLLER_BUTTON_B);
-  state.x = held(SDL_CONTROLLER_BUTTON_X);
-  state.y = held(SDL_CONTROLLER_BUTTON_Y);
-  state.start = held(SDL_CONTROLLER_BUTTON_START);
-  state.back = held(SDL_CONTROLLER_BUTTON_BACK);
-  state.leftX = Axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-  state.leftY = Axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
-  state.leftTrigger = Axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-  state.rightTrigger = Axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+  state.Connected = true;
+  state.DpadLeft = held(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+  state.DpadRight = held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+  state.DpadUp = held(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  state.DpadDown = held(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  state.A = held(SDL_CONTROLLER_BUTTON_A);
+  state.B = held(SDL_CONTROLLER_BUTTON_B);
+  state.X = held(SDL_CONTROLLER_BUTTON_X);
+  state.Y = held(SDL_CONTROLLER_BUTTON_Y);
+  state.Start = held(SDL_CONTROLLER_BUTTON_START);
+  state.Back = held(SDL_CONTROLLER_BUTTON_BACK);
+  state.LeftX = Axis(pad, SDL_CONTROLLER_AXIS_LEFTX);
+  state.LeftY = Axis(pad, SDL_CONTROLLER_AXIS_LEFTY);
+  state.LeftTrigger = Axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+  state.RightTrigger = Axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
 }
 
 }  // namespace sdldrv

@@ -330,15 +330,15 @@ void WebDriver::ReadPadSlot(int index, drv::PadState& state) {
   if (!PageAvailable()) return;
   float v[15] = {};
   kw_read_pad(index, v);
-  state.connected = v[0] > 0.5f;
-  if (!state.connected) return;
-  bool* const buttons[] = {&state.dpadLeft, &state.dpadRight, &state.dpadUp, &state.dpadDown,
-                           &state.a, &state.b, &state.x, &state.y, &state.start, &state.back};
+  state.Connected = v[0] > 0.5f;
+  if (!state.Connected) return;
+  bool* const buttons[] = {&state.DpadLeft, &state.DpadRight, &state.DpadUp, &state.DpadDown,
+                           &state.A, &state.B, &state.X, &state.Y, &state.Start, &state.Back};
   for (int i = 0; i < 10; ++i) *buttons[i] = v[1 + i] > 0.5f;
-  state.leftX = v[11];
-  state.leftY = v[12];
-  state.leftTrigger = v[13];
-  state.rightTrigger = v[14];
+  state.LeftX = v[11];
+  state.LeftY = v[12];
+  state.LeftTrigger = v[13];
+  state.RightTrigger = v[14];
 }
 
 int WebDriver::ReadTouches(drv::Window w, drv::TouchPoint* points, int max) {

@@ -54,19 +54,19 @@ void w32::Win32Driver::ReadPadSlot(int index, drv::PadState& state) {
   g_empty[slot] = false;
   const XINPUT_GAMEPAD& g = xs.Gamepad;
   const auto on = [&](WORD bit) { return (g.wButtons & bit) != 0; };
-  state.connected = true;
-  state.dpadLeft = on(XINPUT_GAMEPAD_DPAD_LEFT);
-  state.dpadRight = on(XINPUT_GAMEPAD_DPAD_RIGHT);
-  state.dpadUp = on(XINPUT_GAMEPAD_DPAD_UP);
-  state.dpadDown = on(XINPUT_GAMEPAD_DPAD_DOWN);
-  state.a = on(XINPUT_GAMEPAD_A);
-  state.b = on(XINPUT_GAMEPAD_B);
-  state.x = on(XINPUT_GAMEPAD_X);
-  state.y = on(XINPUT_GAMEPAD_Y);
-  state.start = on(XINPUT_GAMEPAD_START);
-  state.back = on(XINPUT_GAMEPAD_BACK);
-  state.leftX = Stick(g.sThumbLX);
-  state.leftY = -Stick(g.sThumbLY);  // XInput's up is positive
-  state.leftTrigger = static_cast<float>(g.bLeftTrigger) / 255.0f;
-  state.rightTrigger = static_cast<float>(g.bRightTrigger) / 255.0f;
+  state.Connected = true;
+  state.DpadLeft = on(XINPUT_GAMEPAD_DPAD_LEFT);
+  state.DpadRight = on(XINPUT_GAMEPAD_DPAD_RIGHT);
+  state.DpadUp = on(XINPUT_GAMEPAD_DPAD_UP);
+  state.DpadDown = on(XINPUT_GAMEPAD_DPAD_DOWN);
+  state.A = on(XINPUT_GAMEPAD_A);
+  state.B = on(XINPUT_GAMEPAD_B);
+  state.X = on(XINPUT_GAMEPAD_X);
+  state.Y = on(XINPUT_GAMEPAD_Y);
+  state.Start = on(XINPUT_GAMEPAD_START);
+  state.Back = on(XINPUT_GAMEPAD_BACK);
+  state.LeftX = Stick(g.sThumbLX);
+  state.LeftY = -Stick(g.sThumbLY);  // XInput's up is positive
+  state.LeftTrigger = static_cast<float>(g.bLeftTrigger) / 255.0f;
+  state.RightTrigger = static_cast<float>(g.bRightTrigger) / 255.0f;
 }

@@ -83,11 +83,11 @@ class PadPoll : public FormFixture {
 
 TEST_F(PadPoll, StartBeginsAGameAndPadsPlayOnlyWithFocus) {
   drv::PadState first{};
-  first.connected = true;
-  first.start = first.a = first.dpadLeft = true;
+  first.Connected = true;
+  first.Start = first.A = first.DpadLeft = true;
   drv::PadState second{};
-  second.connected = true;
-  second.b = true;
+  second.Connected = true;
+  second.B = true;
   nulldrv::SetPad(0, first);
   nulldrv::SetPad(3, second);
   // Without the focus neither the start nor any flag comes through.
@@ -118,4 +118,19 @@ TEST_F(PadPoll, StartBeginsAGameAndPadsPlayOnlyWithFocus) {
   platform_testing::SetFocusWindow(0);
   PollInput();
   EXPECT_FALSE(FKeyZap);
+}
+
+// A driver may leave buttons set on a pad it reports not connected: the read drops them,
+// so nothing above it needs to look at Connected first.
+TEST_F(PadPoll, APadNotConnectedReadsAsNothingHeld) {
+  drv::PadState unplugged{};
+  unplugged.A = unplugged.Start = unplugged.DpadLeft = true;
+  unplugged.LeftX = -1;
+  unplugged.RightTrigger = 1;
+  nulldrv::SetPad(1, unplugged);
+  const TGamepad got = ReadGamepad(1);
+  EXPECT_FALSE(got.Connected);
+  EXPECT_FALSE(got.A || got.Start || got.DpadLeft);
+  EXPECT_EQ(got.LeftX, 0);
+  EXPECT_EQ(got.RightTrigger, 0);
 }

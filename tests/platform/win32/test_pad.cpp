@@ -14,9 +14,9 @@ TEST(Win32Pad, WithoutAPadEverySlotReadsEmpty) {
   }
   for (int slot : {-1, drv::MaxPads}) {
     drv::PadState p{};
-    p.connected = p.a = true;
+    p.Connected = p.A = true;
     drv::SystemDriver().ReadPad(slot, p);
-    EXPECT_FALSE(p.connected) << slot;
-    EXPECT_FALSE(p.a) << slot;
+    EXPECT_FALSE(p.Connected) << slot;
+    EXPECT_FALSE(p.A) << slot;
   }
 }
