@@ -13,7 +13,6 @@
 #include "tests/support/png_write.h"
 
 namespace {
-using testpng::BadPngCase;
 using testpng::Bytes;
 using testpng::EncodePng;
 using testpng::Noise;
@@ -38,11 +37,8 @@ TEST(ResourcesPng, RgbWithoutAlphaDecodesOpaque) {
 }
 
 TEST(ResourcesPng, BadDataLeavesTheImageEmpty) {
-  const auto file = testpng::UniqueTempPath("kalvern-bad", ".png");
-  for (const BadPngCase& c : testpng::BadPngCases()) {
-    SCOPED_TRACE(c.name);
-    const Bytes b = c.make();
-    testpng::WriteFile(file, b);
+  testpng::ForEachBadPng([](const char* name, const Bytes& b, const std::filesystem::path& file) {
+    SCOPED_TRACE(name);
     TPngImage png;
     // Whatever the decoder finds is ours to know: nothing reaches the terminal.
     ::testing::internal::CaptureStderr();
@@ -51,8 +47,7 @@ TEST(ResourcesPng, BadDataLeavesTheImageEmpty) {
     EXPECT_FALSE(png.LoadFromFile(file.string()));
     EXPECT_TRUE(png.Empty());
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-  }
-  std::filesystem::remove(file);
+  });
 }
 
 TEST(ResourcesPng, LargestAcceptedSideDecodes) {

@@ -235,4 +235,16 @@ std::vector<BadPngCase> BadPngCases() {
       {"wider than a 32-bit int", [] { return ClaimingPng(0x80000000u, 1); }},
   };
 }
+
+void ForEachBadPng(const std::function<void(const char* name, const Bytes& data,
+                                            const std::filesystem::path& file)>& check) {
+  const auto file = UniqueTempPath("kalvern-bad", ".png");
+  for (const BadPngCase& c : BadPngCases()) {
+    const Bytes b = c.make();
+    WriteFile(file, b);
+    check(c.name, b, file);
+  }
+  std::filesystem::remove(file);
+}
+
 }  // namespace testpng

@@ -42,4 +42,9 @@ struct BadPngCase {
   std::function<Bytes()> make;
 };
 std::vector<BadPngCase> BadPngCases();
+// Hands check each bad case's name and bytes, and a file holding the same bytes, for the
+// tests that load both ways: one temporary file, written again for each case and removed
+// at the end.
+void ForEachBadPng(const std::function<void(const char* name, const Bytes& data,
+                                            const std::filesystem::path& file)>& check);
 }  // namespace testpng

@@ -60,18 +60,14 @@ class AllocWatch {
 };
 
 TEST(ResourcesPng, BadDataAllocatesLittle) {
-  const auto file = testpng::UniqueTempPath("kalvern-bad", ".png");
-  for (const BadPngCase& c : testpng::BadPngCases()) {
-    SCOPED_TRACE(c.name);
-    const Bytes b = c.make();
-    testpng::WriteFile(file, b);
+  testpng::ForEachBadPng([](const char* name, const Bytes& b, const std::filesystem::path& file) {
+    SCOPED_TRACE(name);
     TPngImage png;
     AllocWatch watch;
     EXPECT_FALSE(png.LoadFromStream(TResourceStream(b.data(), b.size())));
     EXPECT_FALSE(png.LoadFromFile(file.string()));
     EXPECT_LT(watch.Largest(), std::size_t{8} << 20);
-  }
-  std::filesystem::remove(file);
+  });
 }
 
 TEST(ResourcesPng, AllocationWatchSeesTheDecodersPicture) {
