@@ -12,30 +12,9 @@
 #include "tests/platform/waveout_fixture.h"
 
 namespace {
+using waveout_testing::Listener;
 using waveout_testing::Mono16;
-
-struct Notice {
-  std::uint32_t Msg;
-  WAVEHDR* Header;
-  std::uint32_t Flags;  // the header's flags when it came back
-  std::thread::id Thread;
-};
-
-// The callback's record, and an optional requeue from inside it.
-struct Listener {
-  std::vector<Notice> Notices;
-  bool RequeueOnDone = false;
-};
-
-void Record(HWAVEOUT hwo, std::uint32_t msg, std::uintptr_t instance, std::uintptr_t p1, std::uintptr_t) {
-  auto* l = reinterpret_cast<Listener*>(instance);
-  auto* h = reinterpret_cast<WAVEHDR*>(p1);
-  l->Notices.push_back({msg, h, h ? h->dwFlags : 0, std::this_thread::get_id()});
-  if (msg == MM_WOM_DONE && l->RequeueOnDone) {
-    h->lpData[0] = static_cast<char>(h->lpData[0] + 100);
-    waveOutWrite(hwo, h, sizeof(WAVEHDR));
-  }
-}
+constexpr TWaveOutProc Record = Listener::Proc;
 
 std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::int16_t> s(bytes.size() / 2);
@@ -43,37 +22,12 @@ std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes) {
   return s;
 }
 
-class WaveOutQueue : public ::testing::Test {
+class WaveOutQueue : public waveout_testing::QueueOfThree {
  protected:
-  Listener listener;
-  HWAVEOUT hwo = 0;
-  std::int16_t data[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
-  WAVEHDR headers[3] = {};
-
   void SetUp() override {
     if (!nulldrv::Active()) GTEST_SKIP() << "buffers play when a test says so only on the null driver";
-    const WAVEFORMATEX f = Mono16();
-    ASSERT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &f, Record, reinterpret_cast<std::uintptr_t>(&listener),
-                          CALLBACK_FUNCTION),
-              MMSYSERR_NOERROR);
-    for (int i = 0; i < 3; ++i) {
-      headers[i].lpData = reinterpret_cast<char*>(data[i]);
-      headers[i].dwBufferLength = sizeof data[i];
-      ASSERT_EQ(waveOutPrepareHeader(hwo, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    }
-    listener.Notices.clear();  // the open notice
+    Open();
     nulldrv::TakePlayedAudio();
-  }
-  void TearDown() override {
-    listener.RequeueOnDone = false;
-    if (platform_testing::QueuedWaveOutBuffers(hwo) >= 0) {
-      waveOutReset(hwo);
-      waveOutClose(hwo);
-    }
-    EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
-  }
-  void WriteAll() {
-    for (WAVEHDR& h : headers) ASSERT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
   }
 };
 
@@ -85,13 +39,7 @@ TEST_F(WaveOutQueue, PlayedBuffersComeBackInOrderAndARequeueGoesBehindTheRest) {
   EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 3);
   listener.RequeueOnDone = true;
   ASSERT_EQ(nulldrv::PlayAudio(3), 3);
-  ASSERT_EQ(listener.Notices.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(listener.Notices[i].Msg, MM_WOM_DONE);
-    EXPECT_EQ(listener.Notices[i].Header, &headers[i]) << "in the order written";
-    EXPECT_TRUE(listener.Notices[i].Flags & WHDR_DONE) << i;
-    EXPECT_FALSE(listener.Notices[i].Flags & WHDR_INQUEUE) << "handed back still queued: " << i;
-  }
+  ExpectAllBackInOrder();
   // Each requeue plays as rewritten in the callback, after the buffers ahead of it.
   ASSERT_EQ(nulldrv::PlayAudio(3), 3);
   const std::vector<std::int16_t> played = Samples(nulldrv::TakePlayedAudio());
@@ -106,24 +54,14 @@ TEST_F(WaveOutQueue, EmptyAndTinyBuffersComeBackInOrder) {
   headers[1].dwBufferLength = 0;
   WriteAll();
   EXPECT_EQ(nulldrv::PlayAudio(10), 3);
-  ASSERT_EQ(listener.Notices.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(listener.Notices[i].Header, &headers[i]);
+  ExpectAllBackInOrder();
   EXPECT_EQ(Samples(nulldrv::TakePlayedAudio()), (std::vector<std::int16_t>{1, 2, 3, 4, 9, 10, 11, 12}));
 }
 
 TEST_F(WaveOutQueue, ResetHandsEverythingBackOnTheCallersThreadAndDropsWhatWasPosted) {
   WriteAll();
   ASSERT_EQ(nulldrv::PlayAudio(1), 1);  // one played before the reset
-  listener.Notices.clear();
-  ASSERT_EQ(waveOutReset(hwo), MMSYSERR_NOERROR);
-  ASSERT_EQ(listener.Notices.size(), 2u) << "handed back before the reset returns";
-  EXPECT_EQ(listener.Notices[0].Header, &headers[1]);
-  EXPECT_EQ(listener.Notices[1].Header, &headers[2]);
-  for (const Notice& n : listener.Notices) {
-    EXPECT_EQ(n.Thread, std::this_thread::get_id());
-    EXPECT_EQ(n.Flags & (WHDR_DONE | WHDR_INQUEUE | WHDR_PREPARED), WHDR_DONE | WHDR_PREPARED);
-  }
-  EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 0);
+  ExpectResetHandsBackTheRest();
   EXPECT_EQ(nulldrv::PostedAudioBuffers(), 0) << "the driver dropped what it had not played";
   // The device goes on: a buffer written after the reset plays and comes back alone.
   ASSERT_EQ(waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
@@ -193,42 +131,9 @@ TEST_F(WaveOutQueue, AReportRunningDuringAResetFinishesAndItsRequeuePlaysAfter) 
 }
 
 TEST_F(WaveOutQueue, WhatIsRefusedAndWhatCloseLeaves) {
-  ASSERT_EQ(waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-  WAVEHDR unprepared = headers[1];
-  unprepared.dwFlags = 0;
-  WAVEHDR noData = headers[1];
-  noData.lpData = nullptr;
-  struct Case {
-    const char* what;
-    MMRESULT got, want;
-  } cases[] = {
-      {"write of a queued header", waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING},
-      {"write of an unprepared header", waveOutWrite(hwo, &unprepared, sizeof(WAVEHDR)), WAVERR_UNPREPARED},
-      {"write of a short header", waveOutWrite(hwo, &headers[1], sizeof(WAVEHDR) - 1), MMSYSERR_INVALPARAM},
-      {"write of no header", waveOutWrite(hwo, nullptr, sizeof(WAVEHDR)), MMSYSERR_INVALPARAM},
-      {"write of a header without data", waveOutWrite(hwo, &noData, sizeof(WAVEHDR)), MMSYSERR_INVALPARAM},
-      {"prepare of a header without data", waveOutPrepareHeader(hwo, &noData, sizeof(WAVEHDR)), MMSYSERR_INVALPARAM},
-      {"prepare of a queued header", waveOutPrepareHeader(hwo, &headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING},
-      {"unprepare of a queued header", waveOutUnprepareHeader(hwo, &headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING},
-      {"unprepare of a short header", waveOutUnprepareHeader(hwo, &headers[1], 4), MMSYSERR_INVALPARAM},
-      {"close with a buffer queued", waveOutClose(hwo), WAVERR_STILLPLAYING},
-      {"write to a handle never opened", waveOutWrite(hwo + 1000, &headers[1], sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE},
-      {"the handle is checked first", waveOutWrite(hwo + 1000, nullptr, 0), MMSYSERR_INVALHANDLE},
-      {"reset of a handle never opened", waveOutReset(hwo + 1000), MMSYSERR_INVALHANDLE},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  ExpectRefusals();
   EXPECT_EQ(nulldrv::PostedAudioBuffers(), 1) << "a refused write reached the driver";
-
-  ASSERT_EQ(waveOutReset(hwo), MMSYSERR_NOERROR);
-  listener.Notices.clear();
-  ASSERT_EQ(waveOutClose(hwo), MMSYSERR_NOERROR);
-  ASSERT_EQ(listener.Notices.size(), 1u);
-  EXPECT_EQ(listener.Notices[0].Msg, MM_WOM_CLOSE);
-  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
-  EXPECT_EQ(nulldrv::PlayAudio(5), 0);
-  EXPECT_EQ(listener.Notices.size(), 1u) << "a report after close reached the callback";
-  EXPECT_EQ(waveOutWrite(hwo, &headers[1], sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
-  EXPECT_EQ(waveOutClose(hwo), MMSYSERR_INVALHANDLE);
+  ExpectCloseEndsEverything([] { EXPECT_EQ(nulldrv::PlayAudio(5), 0); });
 }
 
 // The arguments first, then the device, then the format: a call with several faults
@@ -293,14 +198,6 @@ TEST(WaveOutOpen, ChecksArgumentsThenTheDeviceThenTheFormat) {
 TEST(WaveOutOpen, NoDeviceMeansNoHandleAndNoCallbackEver) {
   if (!nulldrv::Active()) GTEST_SKIP() << "only the null driver can be told to have no device";
   nulldrv::RefuseAudio(true);
-  Listener listener;
-  HWAVEOUT hwo = 77;
-  const WAVEFORMATEX f = Mono16();
-  EXPECT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &f, Record, reinterpret_cast<std::uintptr_t>(&listener),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NODRIVER);
+  waveout_testing::ExpectNoDevice();
   nulldrv::RefuseAudio(false);
-  EXPECT_EQ(hwo, 0u);
-  EXPECT_TRUE(listener.Notices.empty());
-  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
 }

@@ -91,27 +91,15 @@ TEST_F(WaveOut, RefusesAQueuedBufferAndFormatsItCannotPlay) {
   const std::pair<const char*, WAVEFORMATEX> cases[] = {{"24 bits", bits24}, {"block align", badAlign}};
   for (const auto& [what, format] : cases) {
     HWAVEOUT other = 12345;
-    EXPECT_EQ(waveOutOpen(&other, WAVE_MAPPER, &format, Recorder::Proc,
-                          reinterpret_cast<std::uintptr_t>(&rec), CALLBACK_FUNCTION),
-              WAVERR_BADFORMAT)
-        << what;
+    EXPECT_EQ(rec.Open(&other, format), WAVERR_BADFORMAT) << what;
     EXPECT_EQ(other, 0u) << what;
   }
   EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 1);
 }
 
 TEST(WaveOutNoDevice, OpenFailsWithoutADriverAndCallsNothing) {
-  ASSERT_EQ(platform_testing::OpenWaveOutDevices(), 0);
   EnvVar driver("SDL_AUDIODRIVER", "no-such-driver");
-  Recorder rec;
-  HWAVEOUT hwo = 99;
-  const WAVEFORMATEX f = Mono16();
-  EXPECT_NE(waveOutOpen(&hwo, WAVE_MAPPER, &f, Recorder::Proc,
-                        reinterpret_cast<std::uintptr_t>(&rec), CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
-  EXPECT_EQ(hwo, 0u);
-  EXPECT_TRUE(rec.Messages.empty());
-  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
+  waveout_testing::ExpectNoDevice();
 }
 
 // The disk driver writes exactly what the device played, so the stream itself can be read.
@@ -125,10 +113,7 @@ TEST(WaveOutStream, BuffersPlayBackToBackThenSilence) {
     EnvVar file("SDL_DISKAUDIOFILE", path.c_str());
     Recorder rec;
     HWAVEOUT hwo = 0;
-    const WAVEFORMATEX f = Mono16();
-    ASSERT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &f, Recorder::Proc,
-                          reinterpret_cast<std::uintptr_t>(&rec), CALLBACK_FUNCTION),
-              0u);
+    ASSERT_EQ(rec.Open(&hwo), 0u);
     Buffers<3, 700> b;
     for (int i = 0; i < 3; ++i)
       for (int s = 0; s < 700; ++s) b.Data[i][s] = static_cast<std::int16_t>(1000 * (i + 1) + s);
@@ -167,10 +152,7 @@ TEST(WaveOutBlocked, CloseReturnsPromptlyAndNothingCallsBackAfter) {
   Recorder rec;
   rec.Requeue = true;
   HWAVEOUT hwo = 0;
-  const WAVEFORMATEX f = Mono16();
-  ASSERT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &f, Recorder::Proc,
-                        reinterpret_cast<std::uintptr_t>(&rec), CALLBACK_FUNCTION),
-            0u);
+  ASSERT_EQ(rec.Open(&hwo), 0u);
   Buffers<4, 512> b;
   for (WAVEHDR& h : b.Headers) waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR));
   for (WAVEHDR& h : b.Headers) waveOutWrite(hwo, &h, sizeof(WAVEHDR));

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/waveout.h"
 #include "platform/web/web_driver.h"
+#include "tests/platform/waveout_fixture.h"
 #include "tests/support/fixture.h"
 
 namespace {
@@ -48,58 +50,9 @@ struct WithFakeWorklet {
   ~WithFakeWorklet() { webplat::SetAudioTransport(Before); }
 };
 
-struct Notice {
-  std::uint32_t Msg;
-  WAVEHDR* Header;
-  std::uint32_t Flags;  // the header's flags when it came back
-};
-
-// The callback's record, and an optional requeue from inside it.
-struct Listener {
-  std::vector<Notice> Notices;
-  bool RequeueOnDone = false;
-};
-
-void Record(HWAVEOUT hwo, std::uint32_t msg, std::uintptr_t instance, std::uintptr_t p1, std::uintptr_t) {
-  auto* l = reinterpret_cast<Listener*>(instance);
-  auto* h = reinterpret_cast<WAVEHDR*>(p1);
-  l->Notices.push_back({msg, h, h ? h->dwFlags : 0});
-  if (msg == MM_WOM_DONE && l->RequeueOnDone) {
-    h->lpData[0] = static_cast<char>(h->lpData[0] + 100);
-    waveOutWrite(hwo, h, sizeof(WAVEHDR));
-  }
-}
-
-const WAVEFORMATEX Mono16 = {WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
-
-class WebWaveOut : public ::testing::Test, public WithFakeWorklet {
+class WebWaveOut : public WithFakeWorklet, public waveout_testing::QueueOfThree {
  protected:
-  Listener listener;
-  HWAVEOUT hwo = 0;
-  std::int16_t data[3][4] = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
-  WAVEHDR headers[3] = {};
-
-  void SetUp() override {
-    ASSERT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &Mono16, Record,
-                          reinterpret_cast<std::uintptr_t>(&listener), CALLBACK_FUNCTION),
-              MMSYSERR_NOERROR);
-    for (int i = 0; i < 3; ++i) {
-      headers[i].lpData = reinterpret_cast<char*>(data[i]);
-      headers[i].dwBufferLength = sizeof data[i];
-      ASSERT_EQ(waveOutPrepareHeader(hwo, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-    }
-    listener.Notices.clear();  // the open notice
-  }
-  void TearDown() override {
-    listener.RequeueOnDone = false;
-    if (platform_testing::QueuedWaveOutBuffers(hwo) >= 0) {
-      waveOutReset(hwo);
-      waveOutClose(hwo);
-    }
-  }
-  void WriteAll() {
-    for (WAVEHDR& h : headers) ASSERT_EQ(waveOutWrite(hwo, &h, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-  }
+  void SetUp() override { Open(); }
 };
 
 }  // namespace
@@ -113,13 +66,7 @@ TEST_F(WebWaveOut, PlayedBuffersComeBackInOrderAndARequeueGoesBehindTheRest) {
 
   listener.RequeueOnDone = true;
   for (int i = 0; i < 3; ++i) Worklet.Played(Worklet.Posts[i].Generation);
-  ASSERT_EQ(listener.Notices.size(), 3u);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(listener.Notices[i].Msg, MM_WOM_DONE);
-    EXPECT_EQ(listener.Notices[i].Header, &headers[i]) << "in the order written";
-    EXPECT_TRUE(listener.Notices[i].Flags & WHDR_DONE) << i;
-    EXPECT_FALSE(listener.Notices[i].Flags & WHDR_INQUEUE) << "handed back still queued: " << i;
-  }
+  ExpectAllBackInOrder();
   // Each requeue was sent as rewritten in the callback, after the buffers ahead of it.
   ASSERT_EQ(Worklet.Posts.size(), 6u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Worklet.Posts[3 + i].Samples[0], data[i][0]) << i;
@@ -129,16 +76,10 @@ TEST_F(WebWaveOut, PlayedBuffersComeBackInOrderAndARequeueGoesBehindTheRest) {
 
 TEST_F(WebWaveOut, ResetHandsEverythingBackAtOnceAndOlderReportsNoLongerCount) {
   WriteAll();
-  Worklet.Played(Worklet.Posts[0].Generation);  // one played before the reset
-  listener.Notices.clear();
   const std::uint32_t before = Worklet.Posts[0].Generation;
-
-  ASSERT_EQ(waveOutReset(hwo), MMSYSERR_NOERROR);
+  Worklet.Played(before);  // one played before the reset
+  ExpectResetHandsBackTheRest();
   EXPECT_EQ(Worklet.Resets, 1);
-  ASSERT_EQ(listener.Notices.size(), 2u) << "handed back before the reset returns";
-  EXPECT_EQ(listener.Notices[0].Header, &headers[1]);
-  EXPECT_EQ(listener.Notices[1].Header, &headers[2]);
-  EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 0);
 
   // The worklet may still report buffers it played before it saw the reset.
   ASSERT_EQ(waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
@@ -154,59 +95,27 @@ TEST_F(WebWaveOut, ResetHandsEverythingBackAtOnceAndOlderReportsNoLongerCount) {
 }
 
 TEST_F(WebWaveOut, WhatIsRefusedAndWhatCloseLeaves) {
-  ASSERT_EQ(waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
-  WAVEHDR unprepared = headers[1];
-  unprepared.dwFlags = 0;
-  struct Case {
-    const char* what;
-    MMRESULT got, want;
-  } cases[] = {
-      {"write of a queued header", waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING},
-      {"write of an unprepared header", waveOutWrite(hwo, &unprepared, sizeof(WAVEHDR)), WAVERR_UNPREPARED},
-      {"write of a short header", waveOutWrite(hwo, &headers[1], sizeof(WAVEHDR) - 1), MMSYSERR_INVALPARAM},
-      {"unprepare of a queued header", waveOutUnprepareHeader(hwo, &headers[0], sizeof(WAVEHDR)), WAVERR_STILLPLAYING},
-      {"close with a buffer queued", waveOutClose(hwo), WAVERR_STILLPLAYING},
-      {"write to a handle never opened", waveOutWrite(hwo + 1000, &headers[1], sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+  ExpectRefusals();
   EXPECT_EQ(Worklet.Posts.size(), 1u) << "a refused write reached the worklet";
-
-  ASSERT_EQ(waveOutReset(hwo), MMSYSERR_NOERROR);
-  listener.Notices.clear();
-  ASSERT_EQ(waveOutClose(hwo), MMSYSERR_NOERROR);
+  ExpectCloseEndsEverything([&] { Worklet.Played(Worklet.Posts[0].Generation); });
   EXPECT_EQ(Worklet.Closes, 1);
-  ASSERT_EQ(listener.Notices.size(), 1u);
-  EXPECT_EQ(listener.Notices[0].Msg, MM_WOM_CLOSE);
-  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
-  Worklet.Played(Worklet.Posts[0].Generation);
-  EXPECT_EQ(listener.Notices.size(), 1u) << "a report after close reached the callback";
-  EXPECT_EQ(waveOutWrite(hwo, &headers[1], sizeof(WAVEHDR)), MMSYSERR_INVALHANDLE);
 }
 
-TEST(WebWaveOutOpen, NoAudioMeansNoDeviceAndNoCallbackEver) {
-  WithFakeWorklet fake;
-  fake.Worklet.Refuse = true;
-  Listener listener;
-  HWAVEOUT hwo = 77;
-  EXPECT_NE(waveOutOpen(&hwo, WAVE_MAPPER, &Mono16, Record, reinterpret_cast<std::uintptr_t>(&listener),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NOERROR);
-  EXPECT_EQ(hwo, 0u);
-  EXPECT_TRUE(listener.Notices.empty());
-  EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 0);
-}
-
-// Without a page there is no worklet: the game opens no device and plays silently.
-TEST(WebWaveOutOpen, UnderNodeThereIsNoAudio) {
-  webplat::AudioTransport* before = webplat::SetAudioTransport(nullptr);
-  Listener listener;
-  HWAVEOUT hwo = 77;
-  EXPECT_EQ(waveOutOpen(&hwo, WAVE_MAPPER, &Mono16, Record, reinterpret_cast<std::uintptr_t>(&listener),
-                        CALLBACK_FUNCTION),
-            MMSYSERR_NODRIVER);
-  EXPECT_EQ(hwo, 0u);
-  EXPECT_TRUE(listener.Notices.empty());
-  webplat::SetAudioTransport(before);
+// The worklet refuses, or there is no page and so no worklet (under node the game plays
+// silently).
+TEST(WebWaveOutOpen, NoDeviceMeansNoHandleAndNoCallbackEver) {
+  FakeWorklet refusing;
+  refusing.Refuse = true;
+  const std::pair<const char*, webplat::AudioTransport*> cases[] = {
+      {"the worklet refuses", &refusing},
+      {"no page, so no worklet", nullptr},
+  };
+  for (const auto& [what, transport] : cases) {
+    SCOPED_TRACE(what);
+    webplat::AudioTransport* before = webplat::SetAudioTransport(transport);
+    waveout_testing::ExpectNoDevice();
+    webplat::SetAudioTransport(before);
+  }
 }
 
 namespace {
