@@ -17,8 +17,9 @@ class Probe {
   // Each event is delivered by a later pass of the message loop, as the system's would be.
   virtual void Click(HWND window, int x, int y) = 0;
   // A key goes down in the window (shift: 1 Shift, 2 Alt, 4 Ctrl) and stays down for
-  // GetAsyncKeyState until Release. The tests press letters, digits, Enter, Esc, Space,
-  // Shift, Alt (0x12), the arrows and the function keys.
+  // GetAsyncKeyState until Release; window 0 sends an event that names no window. The
+  // tests press letters, digits, Enter, Esc, Space, Shift, Alt (0x12), the arrows and the
+  // function keys.
   virtual void Press(HWND window, int vk, std::uint32_t shift = 0, bool repeat = false) = 0;
   virtual void Release(int vk) = 0;
   virtual void Expose(HWND window) = 0;

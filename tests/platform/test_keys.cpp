@@ -40,13 +40,17 @@ TEST_F(Keys, KeyEventsReachTheFormWithTheirCodeAndModifiers) {
   const Case cases[] = {
       {"a", 'A', 0},
       {"z with shift", 'Z', ssShift},
+      {"y", 'Y', 0},
       {"digit", '7', 0},
       {"return", VK_RETURN, 0},
       {"escape", VK_ESCAPE, 0},
       {"space with ctrl and alt", VK_SPACE, ssCtrl | ssAlt},
       {"left", VK_LEFT, 0},
+      {"up", VK_UP, 0},
+      {"right", VK_RIGHT, 0},
       {"down", VK_DOWN, 0},
       {"shift", VK_SHIFT, ssShift},
+      {"F11", 0x7A, 0},
   };
   TForm form;
   for (const Case& c : cases) {
@@ -72,7 +76,9 @@ TEST_F(Keys, KeyEventsGoOnlyToTheWindowTheyName) {
   a.OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++aKeys; };
   b.OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++bKeys; };
   Probe().Press(b.Handle(), VK_SPACE);
+  Probe().Press(0, VK_RETURN);  // names no window, as when none has the focus
   PumpFor(5);
+  Probe().Release(VK_RETURN);
   Probe().Release(VK_SPACE);
   EXPECT_EQ(aKeys, 0);
   EXPECT_EQ(bKeys, 1);

@@ -4,6 +4,7 @@
 
 #include "platform/keyboard.h"
 #include "tests/platform/probe.h"
+#include "tests/platform/sdl/push_key.h"
 
 namespace contract {
 namespace {
@@ -57,17 +58,12 @@ class SdlProbe final : public Probe {
     SDL_PushEvent(&ev);
   }
   void Press(HWND window, int vk, std::uint32_t shift, bool repeat) override {
-    SDL_Event ev{};
-    ev.type = SDL_KEYDOWN;
-    ev.key.windowID = static_cast<Uint32>(window);
-    ev.key.state = SDL_PRESSED;
-    ev.key.repeat = repeat ? 1 : 0;
-    ev.key.keysym.sym = KeyFor(vk);
-    ev.key.keysym.scancode = SDL_GetScancodeFromKey(ev.key.keysym.sym);
-    ev.key.keysym.mod = static_cast<Uint16>(((shift & 1) ? KMOD_LSHIFT : 0) | ((shift & 2) ? KMOD_LALT : 0) |
-                                            ((shift & 4) ? KMOD_LCTRL : 0));
-    SetHeld(ev.key.keysym.scancode, true);
-    SDL_PushEvent(&ev);
+    const SDL_Keycode sym = KeyFor(vk);
+    SetHeld(SDL_GetScancodeFromKey(sym), true);
+    PushKey(window, sym,
+            static_cast<Uint16>(((shift & 1) ? KMOD_LSHIFT : 0) | ((shift & 2) ? KMOD_LALT : 0) |
+                                ((shift & 4) ? KMOD_LCTRL : 0)),
+            repeat);
   }
   void Release(int vk) override { SetHeld(SDL_GetScancodeFromKey(KeyFor(vk)), false); }
   void Expose(HWND window) override { PushWindowEvent(window, SDL_WINDOWEVENT_EXPOSED); }
