@@ -382,6 +382,7 @@ TEST_F(Forms, FullScreenCoversTheDisplayAndComesBackToTheOldSize) {
   form.SetFullScreen(true);
   int dw = 0, dh = 0;
   Probe().DisplaySize(form.Handle(), dw, dh);
+  ASSERT_GT(dw, 640) << "a display no wider than the window cannot tell fullscreen from windowed";
   EXPECT_TRUE(form.FullScreen());
   EXPECT_EQ(form.ClientWidth(), dw);
   EXPECT_EQ(form.ClientHeight(), dh);
