@@ -5,7 +5,7 @@
 #   wine_stop          ends that server, and every program of the prefix with it
 # A prefix is marked ready only once wineboot and the server it used have finished: one
 # cut short is missing parts of Windows for good, so an unmarked prefix is rebuilt.
-WINE=/usr/lib/wine/wine64
+WINE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/wine-run
 WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
 
