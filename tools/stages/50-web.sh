@@ -19,7 +19,11 @@ if [ "$phase" != e2e ]; then
   (cd build-web-tests && ctest --output-on-failure -j "$jobs" -L unit)
 fi
 [ "$phase" != unit ] || exit 0
-# The browser tests side by side: the two that play a minute under load set the time.
-(cd build-web-tests && ctest --output-on-failure -j 4 -L e2e)
+# The browser tests side by side, up to 4 at once with 3 processors for each: the two that
+# play a minute under load set the time. More browsers than that starve each other's
+# frames and sound, which is what two of these tests measure.
+e2e_jobs=$(( $(nproc) / 3 ))
+e2e_jobs=$(( e2e_jobs < 1 ? 1 : e2e_jobs > 4 ? 4 : e2e_jobs ))
+(cd build-web-tests && ctest --output-on-failure -j "$e2e_jobs" -L e2e)
 # The benchmark page: timings for the record, never a pass or fail on speed.
 node bench/web/run.js build-web-tests/bench-site

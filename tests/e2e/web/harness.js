@@ -44,4 +44,8 @@ async function waitFor(peek, fn, ms, arg) {
   return v;
 }
 
-module.exports = {run, waitFor, check};
+// How long a page may take to load and show its first form. Loading compiles the game's
+// WebAssembly, which on a small machine running other browsers beside can take seconds.
+const LoadMs = 30000;
+
+module.exports = {run, waitFor, check, LoadMs};

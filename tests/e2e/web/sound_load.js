@@ -5,13 +5,13 @@
 // held (its latency) are printed for the record.
 'use strict';
 const path = require('path');
-const {run, waitFor} = require('./harness.js');
+const {run, waitFor, LoadMs} = require('./harness.js');
 
 function soundUnderLoad(name, [width, height], throttle, seconds, bound) {
   run(name, async ({browser, url, out, check, openPage, screenPixels, sleep}) => {
     const {page, problems, peek} = await openPage(browser, width, height);
     await page.goto(url);
-    check(await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full), 15000),
+    check(await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full), LoadMs),
           'the title screen comes up');
     const cdp = await page.createCDPSession();
     await cdp.send('Emulation.setCPUThrottlingRate', {rate: throttle});

@@ -8,7 +8,7 @@
 // does not, A fires, and a pad pulled out while holding a direction stops the ship.
 'use strict';
 const path = require('path');
-const {run, waitFor} = require('./harness.js');
+const {run, waitFor, LoadMs} = require('./harness.js');
 const {many} = require('./geometry.js');
 
 const Web = [70, 140, 255], Mark = [255, 240, 120], Shot = [255, 255, 140];
@@ -34,7 +34,7 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
     await page.keyboard.up('Alt');
   };
   await page.goto(url);
-  check(await waitFor(look, titleShown, 10000), 'the title screen comes up');
+  check(await waitFor(look, titleShown, LoadMs), 'the title screen comes up');
   await sleep(300);
   const before = await look(state);
   check(!before.fs && before.form.w < 1920, `windowed at first (${JSON.stringify(before)})`);
@@ -131,7 +131,7 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
     [changes.map(([w, on]) => [w, on]), changes.map(([w, , off]) => [w, off]), frames]);
   const A = 0, B = 1, LT = 6, RT = 7, START = 9, LEFT = 14, RIGHT = 15;
   await p.page.goto(url);
-  check(await waitFor(p.peek, titleShown, 10000), 'the title screen comes up');
+  check(await waitFor(p.peek, titleShown, LoadMs), 'the title screen comes up');
   await sleep(300);
   await pad('plug', true);
 

@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
-const {run, waitFor} = require('./harness.js');
+const {run, waitFor, LoadMs} = require('./harness.js');
 const {at} = require('./geometry.js');
 
 const Mark = [255, 240, 120];
@@ -22,10 +22,22 @@ function laneMarked(px, colourNear, lane) {
 }
 
 run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear, hold, holdFrames, sleep}) => {
+  const marked = px => [...Array(16).keys()].filter(k => laneMarked(px, colourNear, k));
+  // The marked lanes once the mark is in sight: a new ship blinks for its first 1.2 s of
+  // game time, which on a slow machine is longer than that of ours.
+  const markSeen = async (page, name) => {
+    let lanes = [];
+    for (let i = 0; i < 30 && lanes.length === 0; ++i) {
+      lanes = marked(await screenPixels(page, path.join(out, name)));
+      if (lanes.length === 0) await sleep(100);
+    }
+    return lanes;
+  };
+
   // ---- sound ----------------------------------------------------------------------------
   const a = await openPage(browser, 1024, 768);
   await a.page.goto(url + '?capture');
-  check(await waitFor(a.peek, titleShown, 10000), 'the title screen comes up');
+  check(await waitFor(a.peek, titleShown, LoadMs), 'the title screen comes up');
   await sleep(300);
   const before = await a.peek(() => [window.kalvern.audioStates(), window.kalvern.capturedCount()]);
   check(before[0].length === 1 && before[0][0] === 'suspended' && before[1] === 0,
@@ -74,19 +86,19 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   check(a.problems.length === 0, `no console errors (${a.problems.join('; ')})`);
   // Enter plays again: the program starts anew, and its Enter starts a game.
   await a.page.keyboard.press('Enter', {delay: 50});
-  check(await waitFor(a.peek, titleShown, 10000), 'after the end, Enter brings the title screen back');
+  check(await waitFor(a.peek, titleShown, LoadMs), 'after the end, Enter brings the title screen back');
   await sleep(300);
   await holdFrames(a.page, a.peek, 'Enter', 3);
   await sleep(1600);
-  const again = await screenPixels(a.page, path.join(out, 'play-again.png'));
-  check(laneMarked(again, colourNear, 8), 'and the next Enter plays a new game: lane 8 is marked');
+  const again = await markSeen(a.page, 'play-again.png');
+  check(again.length === 1 && again[0] === 8, `and the next Enter plays a new game: lane 8 is marked (${again})`);
   check(a.problems.length === 0, `no console errors (${a.problems.join('; ')})`);
   await a.page.close();
 
   // ---- keys -----------------------------------------------------------------------------
   const b = await openPage(browser, 1024, 768);
   await b.page.goto(url);
-  check(await waitFor(b.peek, titleShown, 10000), 'the title screen comes up again');
+  check(await waitFor(b.peek, titleShown, LoadMs), 'the title screen comes up again');
   await b.peek(() => {
     window.seenKeys = [];
     window.addEventListener('keydown', e => window.seenKeys.push([e.key, e.defaultPrevented]));
@@ -95,15 +107,14 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   check(await waitFor(b.peek, () => window.kalvern.audioStates()[0] === 'running', 3000),
         'the first key press starts the sound');
   await sleep(1600);  // the ship blinks in first
-  let px = await screenPixels(b.page, path.join(out, 'game-start.png'));
-  check(laneMarked(px, colourNear, 8), 'Enter, the same key press, started a game: lane 8 is marked');
+  const start = await markSeen(b.page, 'game-start.png');
+  check(start.length === 1 && start[0] === 8, `Enter, the same key press, started a game: lane 8 is marked (${start})`);
   // Two frames make sure one poll saw it; on a busy machine the second poll may come after
   // the step's cooldown and step again, so one or two lanes to the right are both a step.
   await holdFrames(b.page, b.peek, 'ArrowRight', 2);
   await sleep(300);
-  px = await screenPixels(b.page, path.join(out, 'game-right.png'));
-  const right = [9, 10].filter(k => laneMarked(px, colourNear, k));
-  check(right.length === 1 && !laneMarked(px, colourNear, 8), `Right moved the mark to the right (lane ${right})`);
+  const right = await markSeen(b.page, 'game-right.png');
+  check(right.length === 1 && [9, 10].includes(right[0]), `Right moved the mark to the right (lane ${right})`);
   // A key held while the player switches to another tab gets no key-up in this page: it
   // must not stay down when the player comes back.
   await b.page.keyboard.down('ArrowLeft');
@@ -115,7 +126,6 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear
   await b.page.bringToFront();
   await other.close();
   await sleep(300);
-  const marked = px => [...Array(16).keys()].filter(k => laneMarked(px, colourNear, k));
   // A stuck key would step the ship a lane every 75 ms; while the ship is lost and comes
   // back no lane is marked, so those looks say nothing.
   const looks = [];

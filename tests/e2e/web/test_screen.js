@@ -4,7 +4,7 @@
 // same frame letterboxed, uniformly scaled, in a 1920 x 1080 one. No console errors.
 'use strict';
 const path = require('path');
-const {run, waitFor} = require('./harness.js');
+const {run, waitFor, LoadMs} = require('./harness.js');
 const {at} = require('./geometry.js');
 
 const Spike = [80, 255, 110], Web = [70, 140, 255], Label = [90, 245, 255];
@@ -16,7 +16,7 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   const splash = await waitFor(peek, () => {
     const s = window.kalvern && window.kalvern.forms().filter(f => f.shown);
     return s && s.length === 1 && !s[0].full && s[0];
-  }, 10000);
+  }, LoadMs);
   const splashAt = Date.now();
   check(splash && splash.w === 960 && splash.h === 540, `the splash is 960 x 540 (${JSON.stringify(splash)})`);
   await sleep(300);
@@ -104,7 +104,7 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   await waitFor(second.peek, () => {
     const s = window.kalvern && window.kalvern.forms().filter(f => f.shown);
     return s && s.length === 1 && !s[0].full;
-  }, 10000);
+  }, LoadMs);
   const clickAt = Date.now();
   await second.page.mouse.click(512, 384);
   const after = await waitFor(second.peek, () => window.kalvern.forms().some(f => f.shown && f.full), 2000);
@@ -117,7 +117,7 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
   {
     const p = await openPage(browser, 1024, 768);
     await p.page.goto(url.replace('127.0.0.1', 'kalvern.test'));
-    const up = await waitFor(p.peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full), 10000);
+    const up = await waitFor(p.peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full), LoadMs);
     const info = await p.peek(() => [window.isSecureContext, window.kalvern.audioStates(), window.kalvern.frames()]);
     await sleep(300);
     const frames = await p.peek(() => window.kalvern.frames());
@@ -135,7 +135,7 @@ run('screen', async ({browser, url, out, check, openPage, screenPixels, colourNe
     await waitFor(p.peek, () => {
       const s = window.kalvern && window.kalvern.forms().filter(f => f.shown);
       return s && s.length === 1 && !s[0].full;
-    }, 10000);
+    }, LoadMs);
     await p.page.keyboard.down(key);
     await waitFor(p.peek, () => window.kalvern.forms().some(f => f.shown && f.full), 2000);
     await sleep(150);

@@ -7,7 +7,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const {run, waitFor} = require('./harness.js');
+const {run, waitFor, LoadMs} = require('./harness.js');
 const {at} = require('./geometry.js');
 
 const Mark = [255, 240, 120], Spike = [80, 255, 110];
@@ -44,7 +44,7 @@ run('site', async ({browser, url, out, check, openPage, serve, screenPixels, col
     const {server, url: missing} = await serve(dir);
     const p = await openPage(browser, 1024, 768);
     await p.page.goto(missing);
-    const s = await waitFor(p.peek, status, 10000);
+    const s = await waitFor(p.peek, status, LoadMs);
     check(s && s[0] === 'failed' && /kalvern\.wasm/.test(s[1]) && /404/.test(s[1]),
           `a missing kalvern.wasm is named with its status (${JSON.stringify(s)})`);
     await p.page.close();
@@ -56,7 +56,7 @@ run('site', async ({browser, url, out, check, openPage, serve, screenPixels, col
   {
     const p = await openPage(browser, 1024, 768);
     await p.page.goto(url);
-    check(await waitFor(p.peek, titleShown, 10000), 'the title screen comes up');
+    check(await waitFor(p.peek, titleShown, LoadMs), 'the title screen comes up');
     const m = await p.peek(async () => {
       const link = document.querySelector('link[rel="manifest"]');
       const man = await (await fetch(link.href)).json();
@@ -79,7 +79,7 @@ run('site', async ({browser, url, out, check, openPage, serve, screenPixels, col
   const {server, url: own} = await serve(dir);
   const p = await openPage(browser, 1024, 768);
   await p.page.goto(own);
-  check(await waitFor(p.peek, titleShown, 10000), 'the first visit shows the title');
+  check(await waitFor(p.peek, titleShown, LoadMs), 'the first visit shows the title');
   const cached = await waitFor(p.peek, async () => {
     const reg = await navigator.serviceWorker.getRegistration();
     if (!reg || !reg.active) return null;
@@ -95,7 +95,7 @@ run('site', async ({browser, url, out, check, openPage, serve, screenPixels, col
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
   await p.page.reload();
-  check(await waitFor(p.peek, titleShown, 10000), 'offline, a reload shows the title');
+  check(await waitFor(p.peek, titleShown, LoadMs), 'offline, a reload shows the title');
   await sleep(500);
   let px = await screenPixels(p.page, path.join(out, 'site-offline-title.png'));
   const [sx, sy] = at([1024, 768], 'spike', 1, 4);

@@ -5,7 +5,7 @@
 // plays again. Nothing is drawn over the frame for it.
 'use strict';
 const path = require('path');
-const {run, waitFor} = require('./harness.js');
+const {run, waitFor, LoadMs} = require('./harness.js');
 const {at, many, frame} = require('./geometry.js');
 
 const Size = [844, 390];
@@ -49,7 +49,7 @@ run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNea
   const frames = () => peek(() => window.kalvern.frames());
 
   await page.goto(url);
-  const splash = await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && !f.full), 10000);
+  const splash = await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown && !f.full), LoadMs);
   check(splash, 'the splash comes up');
   await touch('touchStart', [[422, 195]]);
   await touch('touchEnd', []);
@@ -131,7 +131,7 @@ run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNea
   check(ended && await peek(() => !window.kalvern.awake()), 'Esc ends the game and lets the screen sleep');
   await touch('touchStart', [[422, 195]]);
   await touch('touchEnd', []);
-  check(await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown), 10000),
+  check(await waitFor(peek, () => window.kalvern && window.kalvern.forms().some(f => f.shown), LoadMs),
         'after the end, a tap starts the program anew');
   check(problems.length === 0, `no console errors (${problems.join('; ')})`);
 });
