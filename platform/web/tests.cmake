@@ -31,7 +31,8 @@ function(kalvern_backend_tests)
   foreach(script ${scripts})
     get_filename_component(name ${script} NAME_WE)
     add_test(NAME e2e.web.${name} COMMAND ${KALVERN_NODE} ${script} $<TARGET_FILE_DIR:kalvern>)
-    set_tests_properties(e2e.web.${name} PROPERTIES LABELS e2e TIMEOUT 180
+    # The limit catches a hung browser; the pad test runs 160 s with the page 12 times slower.
+    set_tests_properties(e2e.web.${name} PROPERTIES LABELS e2e TIMEOUT 300
       ENVIRONMENT "KALVERN_E2E_OUT=${CMAKE_BINARY_DIR}/e2e-web;KALVERN_GEOMETRY=$<TARGET_FILE:kalvern_geometry>")
     # The minutes of sound start first (ctest runs the costliest first), the rest beside them.
     if(name MATCHES "^test_sound_")
