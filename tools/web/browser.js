@@ -5,6 +5,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const zlib = require('zlib');
 const puppeteer = require('puppeteer-core');
 
 const TYPES = {
@@ -85,25 +86,61 @@ async function peeker(page) {
 
 module.exports = {serve, launch, openPage};
 
-// The page as the screen shows it: a screenshot, decoded in the page itself (so no PNG
-// library is needed here). Returns {width, height, at(x, y) -> [r, g, b]}.
+// Decodes the PNGs Chromium's screenshots are: 8 bits a channel, RGB or RGBA, not
+// interlaced. Returns {width, height, rgb} with 3 bytes a pixel.
+function decodePng(png) {
+  let width = 0, height = 0, channels = 0;
+  const idat = [];
+  for (let pos = 8; pos + 8 <= png.length;) {
+    const len = png.readUInt32BE(pos), type = png.toString('latin1', pos + 4, pos + 8);
+    const data = png.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      channels = {2: 3, 6: 4}[data[9]] || 0;
+      if (data[8] !== 8 || data[12] !== 0 || !channels) throw new Error('screenshot: an unexpected PNG layout');
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    } else if (type === 'IEND') {
+      break;
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels;
+  const rgb = Buffer.alloc(width * height * 3);
+  let prev = Buffer.alloc(stride), cur = Buffer.alloc(stride);
+  for (let y = 0; y < height; ++y) {
+    const at = y * (stride + 1), filter = raw[at];
+    for (let i = 0; i < stride; ++i) {
+      const left = i >= channels ? cur[i - channels] : 0, up = prev[i];
+      const upLeft = i >= channels ? prev[i - channels] : 0;
+      let add = 0;
+      if (filter === 1) add = left;
+      else if (filter === 2) add = up;
+      else if (filter === 3) add = (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const pl = Math.abs(p - left), pu = Math.abs(p - up), pul = Math.abs(p - upLeft);
+        add = pl <= pu && pl <= pul ? left : pu <= pul ? up : upLeft;
+      } else if (filter !== 0) {
+        throw new Error(`screenshot: PNG filter ${filter}`);
+      }
+      cur[i] = (raw[at + 1 + i] + add) & 255;
+    }
+    for (let x = 0; x < width; ++x) cur.copy(rgb, (y * width + x) * 3, x * channels, x * channels + 3);
+    [prev, cur] = [cur, prev];
+  }
+  return {width, height, rgb};
+}
+
+// The page as the screen shows it: a screenshot, decoded here rather than in the page, so
+// that looking takes none of the page's own time (which a throttled page has little of).
+// Returns {width, height, at(x, y) -> [r, g, b]}.
 async function screenPixels(page, savePath) {
-  const png = await page.screenshot({type: 'png'});
+  const png = Buffer.from(await page.screenshot({type: 'png'}));
   if (savePath) fs.writeFileSync(savePath, png);
-  const b64 = Buffer.from(png).toString('base64');
-  const peek = await peeker(page);
-  const {width, height, data} = await peek(async b64 => {
-    const blob = await (await fetch('data:image/png;base64,' + b64)).blob();
-    const bmp = await createImageBitmap(blob);
-    const c = new OffscreenCanvas(bmp.width, bmp.height);
-    const ctx = c.getContext('2d');
-    ctx.drawImage(bmp, 0, 0);
-    const px = ctx.getImageData(0, 0, bmp.width, bmp.height).data;
-    let s = '';
-    for (let i = 0; i < px.length; i += 4) s += String.fromCharCode(px[i], px[i + 1], px[i + 2]);
-    return {width: bmp.width, height: bmp.height, data: btoa(s)};
-  }, b64);
-  const rgb = Buffer.from(data, 'base64');
+  const {width, height, rgb} = decodePng(png);
   return {
     width, height,
     at(x, y) { const i = (y * width + x) * 3; return [rgb[i], rgb[i + 1], rgb[i + 2]]; },
