@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the web build, its tests and its benchmark need: Debian's emscripten, the
 # PNG decoder it compiles in, Chromium, node and npm, and the node packages pinned in
-# tools/web/package-lock.json (puppeteer-core, which drives the installed Chromium and
+# tests/e2e/web/package-lock.json (puppeteer-core, which drives the installed Chromium and
 # never downloads a browser of its own). Idempotent: returns at once when all is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,11 +16,11 @@ source tools/apt-missing.sh
 apt_install_missing "${PACKAGES[@]}"
 
 # The node packages, exactly as locked; redone only when the lock file changes.
-lock=tools/web/package-lock.json
-stamp=tools/web/node_modules/.kalvern-lock
+lock=tests/e2e/web/package-lock.json
+stamp=tests/e2e/web/node_modules/.kalvern-lock
 want=$(sha256sum "$lock" | cut -d' ' -f1)
 if [ "$(cat "$stamp" 2>/dev/null)" != "$want" ]; then
   echo "installing node packages from $lock"
-  (cd tools/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  (cd tests/e2e/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
   echo "$want" > "$stamp"
 fi

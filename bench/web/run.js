@@ -3,7 +3,7 @@
 // Usage: node bench/web/run.js BENCH_SITE_DIR [frames]
 'use strict';
 const path = require('path');
-const web = require(path.join(__dirname, '../../tools/web/browser.js'));
+const web = require(path.join(__dirname, '../../tests/e2e/web/browser.js'));
 
 (async () => {
   const site = process.argv[2];

@@ -230,7 +230,7 @@ e2e_colour_near() {
       END { exit found ? 0 : 1 }'
 }
 
-# The game's geometry, printed by the game's own code (tools/geometry.cpp), built beside
+# The game's geometry, printed by the game's own code (tests/e2e/geometry.cpp), built beside
 # the program and run as the program is (wine prints CRLF line ends; the answers are read
 # as words).
 E2E_GEOMETRY=${KALVERN_GEOMETRY:-$(dirname "$E2E_EXE")/kalvern_geometry$E2E_EXE_SUFFIX}
@@ -244,7 +244,7 @@ E2E_CAPTION=$(e2e_run_geometry caption)
 # Screen position of a probe on a window whose client area is at (WX, WY), WW x WH, with
 # the frame placed in it as presentation places it: prints "x y".
 # Usage: e2e_probe WHAT LEVEL ARGS...; WHAT is rim, lane, spike, edge, radial, marked or
-# ship (see tools/geometry.cpp), e.g. e2e_probe spike 1 4, e2e_probe marked 1 8 0; or
+# ship (see tests/e2e/geometry.cpp), e.g. e2e_probe spike 1 4, e2e_probe marked 1 8 0; or
 # e2e_probe text NAME [COUNT] INDEX U V for a point of a HUD text's glyph cell.
 e2e_probe() { e2e_geometry_tool --window "$WW" "$WH" --at "$WX" "$WY" "$@"; }
 

@@ -1,6 +1,6 @@
 #pragma once
 // One way to put a game scene together by hand: the tests' fixture, the benchmarks' form
-// and the artwork tool (tools/make_splash.cpp) derive from this window, so every pool is
+// and the artwork tool (tools/make-splash.cpp) derive from this window, so every pool is
 // filled the same way wherever a scene is built.
 #include <cstdint>
 

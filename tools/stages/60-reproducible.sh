@@ -27,7 +27,7 @@ if [ "$phase" != test ]; then
   git clone -q --shared "$root" "$copy"
   # The node packages the web installer checks for are the locked ones either way: copied,
   # not fetched again.
-  [ -d tools/web/node_modules ] && cp -a tools/web/node_modules "$copy/tools/web/"
+  [ -d tests/e2e/web/node_modules ] && cp -a tests/e2e/web/node_modules "$copy/tests/e2e/web/"
   step "cloned $(git -C "$copy" log -1 --format=%h) into $copy"
 
   # Five builds at once share the machine.

@@ -1,4 +1,4 @@
-// Where things lie on the screen, printed by the game's own code (tools/geometry.cpp,
+// Where things lie on the screen, printed by the game's own code (tests/e2e/geometry.cpp,
 // built beside the site and run under node), so no test re-derives the tube's formulas.
 // Each call gives [x, y] in screen pixels for a canvas of the given size; `many` asks for
 // a list of points in one run of the tool, for a test that samples many.

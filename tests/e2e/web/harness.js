@@ -2,7 +2,7 @@
 // was seen; the process exits non-zero when any failed. The site folder is argv[2].
 'use strict';
 const path = require('path');
-const web = require(path.join(__dirname, '../../../tools/web/browser.js'));
+const web = require(path.join(__dirname, 'browser.js'));
 
 let failures = 0;
 function check(ok, what) {

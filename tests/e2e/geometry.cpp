@@ -35,7 +35,7 @@
 
 namespace {
 [[noreturn]] void Usage(const char* why) {
-  std::fprintf(stderr, "kalvern_geometry: %s (see the comment at the top of tools/geometry.cpp)\n", why);
+  std::fprintf(stderr, "kalvern_geometry: %s (see the comment at the top of tests/e2e/geometry.cpp)\n", why);
   std::exit(2);
 }
 

@@ -2,12 +2,12 @@
 # Measures the time from a key press to the pixels that show it, in the real game in its
 # own Xvfb at 1024 x 768: lane steps pressed through XTEST at phases spread evenly over
 # a display refresh, each timed until the ship lane's marked line changes on the screen
-# (tools/key_latency.cpp). Paced and unpaced games take turns in one run, several short
+# (bench/key_latency.cpp). Paced and unpaced games take turns in one run, several short
 # games each (a lost ship ends a game, and a long game loses ships), until each side has
 # STEPS steps; then it prints the median, p90, max and mean of each, and the load average
 # before and after.
 #
-#   bash tools/key_latency.sh [STEPS [BUILD_DIR]]
+#   bash bench/key_latency.sh [STEPS [BUILD_DIR]]
 #
 # Defaults: 40 steps, ./build. The game runs as the kalvern_probe copy, which can run
 # unpaced; its recording stays off.

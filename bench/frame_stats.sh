@@ -4,7 +4,7 @@
 # one core), the frame interval's median and 99th percentile, and the median time per
 # frame of rendering and of presentation (with presentation's stretch and window copy).
 #
-#   bash tools/frame_stats.sh [--unpaced] [WIDTHxHEIGHT [SECONDS [BUILD_DIR]]]
+#   bash bench/frame_stats.sh [--unpaced] [WIDTHxHEIGHT [SECONDS [BUILD_DIR]]]
 #
 # Defaults: 1920x1080, 20 s, ./build. --unpaced turns off the wait for the display's
 # refresh, to see what the machine can do. The game runs as a copy built with its frame

@@ -1,4 +1,4 @@
-// Key-to-pixels latency of the running game, for tools/key_latency.sh: one short game's
+// Key-to-pixels latency of the running game, for bench/key_latency.sh: one short game's
 // lane steps. It presses Right and Left in turn through XTEST, as a keyboard would, and
 // times each press until a pixel on the ship lane's left radial line (marked while the
 // ship is in that lane) changes, read by a 1 x 1 XGetImage poll of the screen.

@@ -5,19 +5,19 @@
 // for each it reports in which animation frame after the key event the step was shown,
 // and the time from the key event to that frame's start and to its present.
 //
-//   KALVERN_GEOMETRY=build/kalvern_geometry node tools/web/frame_input.js SITE [STEPS]
+//   KALVERN_GEOMETRY=build/kalvern_geometry node bench/web/frame_input.js SITE [STEPS]
 //
 // SITE is a built site folder (index.html, kalvern.js, kalvern.wasm); KALVERN_GEOMETRY the
 // native geometry tool, for the marked line's place in a 1024 x 768 page.
 'use strict';
 const path = require('path');
 const {execFileSync} = require('child_process');
-const web = require(path.join(__dirname, 'browser.js'));
+const web = require(path.join(__dirname, '../../tests/e2e/web/browser.js'));
 
 const site = process.argv[2];
 const steps = Number(process.argv[3] || 40);
 if (!site || !(steps > 0)) {
-  console.error('usage: node tools/web/frame_input.js SITE [STEPS]');
+  console.error('usage: node bench/web/frame_input.js SITE [STEPS]');
   process.exit(2);
 }
 const PerGame = 10;

@@ -1,4 +1,4 @@
-// Frame timings of the real game, for tools/frame_stats.sh.
+// Frame timings of the real game, for bench/frame_stats.sh.
 //
 // This file is linked into a copy of the game (app/main.cpp and the same libraries) whose
 // link wraps the calls that the frame loop makes (PollInput, RenderFrame, PresentFrame)
