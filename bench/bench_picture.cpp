@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/png_vet.h"
+#include "platform/png/png_vet.h"
 #include "platform/images.h"
 #include "platform/resources.h"
 
@@ -27,7 +27,7 @@ const std::vector<unsigned char>& SplashBytes() {
 
 void BM_PngFileCheck(benchmark::State& state) {
   const std::vector<unsigned char>& b = SplashBytes();
-  for (auto _ : state) benchmark::DoNotOptimize(platcommon::PngFileAcceptable(b.data(), b.size()));
+  for (auto _ : state) benchmark::DoNotOptimize(png::PngFileAcceptable(b.data(), b.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(b.size()));
 }
 BENCHMARK(BM_PngFileCheck)->Unit(benchmark::kMillisecond);

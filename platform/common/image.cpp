@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/common/picture_scale.h"
+#include "platform/raster/picture_scale.h"
 #include "platform/images.h"
 
-using platcommon::Blend;
-using platcommon::Resample;
+using raster::Blend;
+using raster::Resample;
 
 void TPngImage::Clear() {
   width_ = height_ = 0;
@@ -77,7 +77,8 @@ void TImage::Paint(TBitmap& surface) {
   const TRect dest = DestRect();
   if (dest.Width() <= 0 || dest.Height() <= 0) return;
   if (dest.Width() != scaledW_ || dest.Height() != scaledH_) {
-    Resample(picture_, dest.Width(), dest.Height(), scaled_);
+    Resample(picture_.ScanLine(0), picture_.Width(), picture_.Height(), dest.Width(),
+             dest.Height(), scaled_);
     scaledW_ = dest.Width();
     scaledH_ = dest.Height();
   }

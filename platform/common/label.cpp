@@ -2,7 +2,7 @@
 // label's colour and kept until the caption or the font changes.
 #include <string_view>
 
-#include "platform/common/picture_scale.h"
+#include "platform/raster/picture_scale.h"
 #include "platform/driver.h"
 #include "platform/images.h"
 
@@ -68,8 +68,28 @@ std::string TLabel::FontFile() {
   return impl_->faceUsed;
 }
 
+// The box follows the text under AutoSize, is filled unless Transparent, and the text is
+// aligned across the top of the box and cut to it.
 void TLabel::Paint(TBitmap& surface) {
   impl_->Render(Caption, Font);
-  platcommon::PaintLabel(*this, surface, impl_->text.empty() ? nullptr : impl_->text.data(),
-                         impl_->textW, impl_->textH);
+  const int w = impl_->textW, h = impl_->textH;
+  if (AutoSize) {
+    BoundsRect.Right = BoundsRect.Left + w;
+    BoundsRect.Bottom = BoundsRect.Top + h;
+  }
+  const TRect box = BoundsRect;
+  if (!Transparent) {
+    const TColor saved = surface.Canvas().Brush.Color;
+    surface.Canvas().Brush.Color = Color;
+    surface.Canvas().FillRect(box);
+    surface.Canvas().Brush.Color = saved;
+  }
+  if (impl_->text.empty()) return;
+  int x = box.Left;
+  if (Alignment == TAlignment::taCenter) {
+    x = box.Left + (box.Width() - w) / 2;
+  } else if (Alignment == TAlignment::taRightJustify) {
+    x = box.Right - w;
+  }
+  raster::Blend(surface, impl_->text.data(), w, h, x, box.Top, box);
 }

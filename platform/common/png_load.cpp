@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/png_vet.h"
+#include "platform/png/png_vet.h"
 #include "platform/images.h"
 
-using platcommon::DecodeVettedPng;
-using platcommon::PngFileAcceptable;
-using platcommon::PngHeaderAcceptable;
+using png::DecodeVettedPng;
+using png::PngFileAcceptable;
+using png::PngHeaderAcceptable;
 
 namespace {
 bool Decode(const unsigned char* data, std::size_t size, int& width, int& height,
@@ -37,7 +37,7 @@ bool TPngImage::LoadFromFile(const std::string& path) {
   std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
   if (!in) return false;
   // The header first, so a file claiming an enormous picture is never read in whole.
-  unsigned char header[platcommon::PngHeaderSize];
+  unsigned char header[png::PngHeaderSize];
   if (!in.read(reinterpret_cast<char*>(header), sizeof header) ||
       !PngHeaderAcceptable(header, sizeof header))
     return false;

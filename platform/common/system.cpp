@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "platform/common/png_vet.h"
+#include "platform/png/png_vet.h"
 #include "platform/driver.h"
 #include "platform/resources.h"
 #include "platform/runtime.h"
@@ -29,7 +29,7 @@ void Sleep(std::uint32_t milliseconds) { drv::Active().SleepMs(milliseconds); }
 
 std::string ParamStr0() { return drv::Active().ExecutablePath(); }
 
-bool platcommon::DecodeVettedPng(const unsigned char* data, std::size_t n, int& width,
+bool png::DecodeVettedPng(const unsigned char* data, std::size_t n, int& width,
                                  int& height, std::vector<std::uint32_t>& pixels) {
   return drv::Active().DecodePng(data, n, width, height, pixels);
 }

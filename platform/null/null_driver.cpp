@@ -23,7 +23,7 @@
 #include <system_error>
 
 #include "platform/common/embedded_table.h"
-#include "platform/common/png_stb.inl"
+#include "platform/png/png_stb.inl"
 #endif
 
 namespace {
@@ -263,7 +263,7 @@ class NullDriver final : public drv::Driver {
                  std::vector<std::uint32_t>& pixels) override {
     if (Driver* lender = Lender()) return lender->DecodePng(data, size, width, height, pixels);
 #ifdef KALVERN_NULL_IS_SYSTEM
-    if (platcommon::StbDecodePng(data, size, width, height, pixels)) return true;
+    if (png::StbDecodePng(data, size, width, height, pixels)) return true;
 #endif
     pixels.clear();
     return false;

@@ -14,7 +14,7 @@
 #define STBI_MALLOC SDL_malloc
 #define STBI_REALLOC SDL_realloc
 #define STBI_FREE SDL_free
-#include "platform/common/png_stb.inl"
+#include "platform/png/png_stb.inl"
 
 namespace {
 
@@ -118,7 +118,7 @@ bool SdlDriver::RenderText(std::string_view utf8, const drv::TextStyle& style, i
 
 bool SdlDriver::DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
                           std::vector<std::uint32_t>& pixels) {
-  if (platcommon::StbDecodePng(data, size, width, height, pixels)) return true;
+  if (png::StbDecodePng(data, size, width, height, pixels)) return true;
   pixels.clear();
   return false;
 }

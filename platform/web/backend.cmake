@@ -28,7 +28,9 @@ set_property(TARGET kalvern_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS
 
 # WebAssembly SIMD (every current browser has it); the rasteriser's SSE2 paths build on it
 # through emscripten's SSE2 headers.
-target_compile_options(kalvern_platform PUBLIC -msimd128 -msse2)
+foreach(lib kalvern_platform kalvern_raster kalvern_png)
+  target_compile_options(${lib} PUBLIC -msimd128 -msse2)
+endforeach()
 
 # emscripten's optimiser, run at link time under node, needs Debian's node modules (acorn);
 # set here so a plain cmake --build links without the variable in the environment.

@@ -8,7 +8,7 @@
 
 #include "platform/web/web_driver.h"
 
-#include "platform/common/png_stb.inl"
+#include "platform/png/png_stb.inl"
 
 namespace {
 // Writes [width, height, ascent] of the text to out; 0 without a page to measure in.
@@ -60,7 +60,7 @@ bool WebDriver::RenderText(std::string_view utf8, const drv::TextStyle& style, i
 
 bool WebDriver::DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
                           std::vector<std::uint32_t>& pixels) {
-  if (platcommon::StbDecodePng(data, size, width, height, pixels)) return true;
+  if (png::StbDecodePng(data, size, width, height, pixels)) return true;
   pixels.clear();
   return false;
 }

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/png_vet.h"
+#include "platform/png/png_vet.h"
 #include "tests/support/png_write.h"
 
 namespace {
 using testpng::Bytes;
-using platcommon::PngFileAcceptable;
+using png::PngFileAcceptable;
 
 void PutBE32(Bytes& out, std::uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<unsigned char>(v >> s));

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/common/png_vet.h"
+#include "platform/png/png_vet.h"
 #include "platform/images.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -25,13 +25,13 @@ struct StbiFree {
 };
 }  // namespace
 
-namespace platcommon {
+namespace png {
 // Decodes vetted PNG data with stb_image; a driver's DecodePng calls it.
 bool StbDecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
                   std::vector<std::uint32_t>& pixels);
-}  // namespace platcommon
+}  // namespace png
 
-bool platcommon::StbDecodePng(const unsigned char* data, std::size_t size, int& width,
+bool png::StbDecodePng(const unsigned char* data, std::size_t size, int& width,
                               int& height, std::vector<std::uint32_t>& pixels) {
   if (size > static_cast<std::size_t>(INT_MAX)) return false;
   int w = 0, h = 0, channels = 0;

@@ -1,32 +1,10 @@
 // Picture resampling and blending.
-#include "platform/common/picture_scale.h"
+#include "platform/raster/picture_scale.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace platcommon {
-
-void PaintLabel(TLabel& label, TBitmap& surface, const std::uint32_t* text, int w, int h) {
-  if (label.AutoSize) {
-    label.BoundsRect.Right = label.BoundsRect.Left + w;
-    label.BoundsRect.Bottom = label.BoundsRect.Top + h;
-  }
-  const TRect box = label.BoundsRect;
-  if (!label.Transparent) {
-    const TColor saved = surface.Canvas().Brush.Color;
-    surface.Canvas().Brush.Color = label.Color;
-    surface.Canvas().FillRect(box);
-    surface.Canvas().Brush.Color = saved;
-  }
-  if (text == nullptr) return;
-  int x = box.Left;
-  if (label.Alignment == TAlignment::taCenter) {
-    x = box.Left + (box.Width() - w) / 2;
-  } else if (label.Alignment == TAlignment::taRightJustify) {
-    x = box.Right - w;
-  }
-  Blend(surface, text, w, h, x, box.Top, box);
-}
+namespace raster {
 namespace {
 
 // Box-filter weights from n source samples to m destination samples: destination d
@@ -70,12 +48,13 @@ std::uint32_t Premultiply(std::uint32_t p) {
   return (a << 24) | (mul((p >> 16) & 0xFF) << 16) | (mul((p >> 8) & 0xFF) << 8) | mul(p & 0xFF);
 }
 
-void Resample(const TPngImage& src, int w, int h, std::vector<std::uint32_t>& out) {
-  const int sw = src.Width(), sh = src.Height();
+void Resample(const std::uint32_t* src, int sw, int sh, int w, int h,
+              std::vector<std::uint32_t>& out) {
+  const auto scanLine = [&](int y) { return src + static_cast<std::size_t>(y) * sw; };
   out.resize(static_cast<std::size_t>(w) * h);
   if (sw == w && sh == h) {
     for (int y = 0; y < h; ++y) {
-      const std::uint32_t* row = src.ScanLine(y);
+      const std::uint32_t* row = scanLine(y);
       std::transform(row, row + w, out.begin() + std::ptrdiff_t(y) * w, Premultiply);
     }
     return;
@@ -84,7 +63,7 @@ void Resample(const TPngImage& src, int w, int h, std::vector<std::uint32_t>& ou
   // Horizontal pass into floats (channels a, r, g, b), then vertical.
   std::vector<float> mid(static_cast<std::size_t>(w) * sh * 4);
   for (int y = 0; y < sh; ++y) {
-    const std::uint32_t* row = src.ScanLine(y);
+    const std::uint32_t* row = scanLine(y);
     float* m = mid.data() + static_cast<std::size_t>(y) * w * 4;
     for (int d = 0; d < w; ++d) {
       float acc[4] = {0, 0, 0, 0};
@@ -142,4 +121,4 @@ void Blend(TBitmap& surface, const std::uint32_t* src, int w, int h, int x, int 
     }
   }
 }
-}  // namespace platcommon
+}  // namespace raster

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platcommon {
+namespace png {
 
 // Bytes a header check needs: the signature, then the IHDR chunk's length, type, width
 // and height.
@@ -32,4 +32,4 @@ bool PngFileAcceptable(const unsigned char* data, std::size_t n);
 bool DecodeVettedPng(const unsigned char* data, std::size_t n, int& width, int& height,
                      std::vector<std::uint32_t>& pixels);
 
-}  // namespace platcommon
+}  // namespace png

@@ -1,5 +1,5 @@
 // PNG vetting: the header before any decoder sees it, and the whole file.
-#include "platform/common/png_vet.h"
+#include "platform/png/png_vet.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 
 #include "platform/images.h"
 
-namespace platcommon {
+namespace png {
 namespace {
 
 constexpr unsigned char PngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -34,11 +34,11 @@ bool PngHeaderAcceptable(const unsigned char* h, std::size_t n) {
   return static_cast<std::int64_t>(w) * ht <= TPngImage::MaxPixels;
 }
 
-}  // namespace platcommon
+}  // namespace png
 
 // ---- whole-file check ----------------------------------------------------------------
 
-namespace platcommon {
+namespace png {
 namespace {
 
 std::uint32_t Crc32(const unsigned char* p, std::size_t n, std::uint32_t crc = 0) {
@@ -511,4 +511,4 @@ bool PngFileAcceptable(const unsigned char* data, std::size_t n) {
   return adler == rows.Adler() && in.AtEnd();
 }
 
-}  // namespace platcommon
+}  // namespace png
