@@ -1,18 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test. Each stage is a
-# script in tools/stages/, run in the order of its file name; a stage installs what it
-# needs itself (idempotently) and is timed here. Stop at the first failing stage.
+# Installs what is missing, builds everything and runs every test: each stage in
+# tools/stages/ (NN-name.sh, in the order of NN), timed here. Stop at the first failure.
 #
-# With more than 4 processors the stages run in two phases: first every stage's build
-# side by side (each stage's script with "build", sharing the processors), then their
-# tests: the unit tests one kind at a time, each on every processor, then the end-to-end
-# tests of Linux (the package's after them), wine and Chromium, each in a lane of its own.
-# Each part's output goes to its own log in build-ci/, printed whole when the part ends;
-# the first failure stops the rest and its log is printed last. KALVERN_SERIAL=1 (or 4
-# processors or fewer) runs one stage after the other, each whole, as written.
+# A stage is one file, and adding the file adds it to the run. Its header says, one line
+# per phase, how the phase fits in (PHASE is the argument the script takes for it):
+#
+#   # ci: PHASE STEP [after=install] [jobs=N/D] [lane=NAME] [cpus=K]
+#
+#   install  what the stage needs and nothing else; the installs run one after the other
+#            (one package manager at a time), from the start.
+#   build    the builds run side by side from the start, each with KALVERN_JOBS = N/D of
+#            the processors (2 at least; all of them without jobs=); after=install waits
+#            for every install.
+#   unit     once every build is done: one at a time, in stage order, each on every
+#            processor as it would have them alone.
+#   e2e      once every unit phase is done: in lanes side by side, the phases of one lane
+#            one after the other in stage order. A lane with cpus=K (on one of its phases)
+#            has the first K processors to itself on 12 or more, the other lanes the rest;
+#            on fewer it runs alone after the others.
+#   check    once every build is done, beside the rest.
+#
+# The parts share build-ci/: each one's output goes to its log there (STEP-NN.log),
+# printed whole when the part ends, and STEP-NN.passed appears there when it passed
+# (KALVERN_CI_PASSED names the folder for a stage that waits on another's part); the
+# first failure stops the rest and its log is printed last. With 4 processors or fewer,
+# or KALVERN_SERIAL=1, the stages run one after the other instead, each whole (a stage
+# script with no argument does all of it).
+#
+# KALVERN_TEST_LOAD=N keeps N busy processes on each processor beside the tests
+# (tools/stages/load.sh), as a slow machine would run them. KALVERN_CI_PLAN=1 prints the
+# parts, what each waits for and its command, and runs nothing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 total_start=$(date +%s)
+source tools/stages/load.sh
 # The installers ask apt for its package lists once in this run, not once each.
 mkdir -p build-ci
 KALVERN_APT_UPDATED=$PWD/build-ci/apt-updated
@@ -21,9 +42,10 @@ export KALVERN_APT_UPDATED
 ./tools/install-deps.sh
 echo "=== installed the base packages in $(( $(date +%s) - total_start )) s"
 
+stages=(tools/stages/[0-9]*.sh)
 cores=$(nproc)
 if [ "$cores" -le 4 ] || [ -n "${KALVERN_SERIAL:-}" ]; then
-  for stage in tools/stages/[0-9]*.sh; do
+  for stage in "${stages[@]}"; do
     name=$(basename "$stage" .sh)
     echo "=== stage $name"
     start=$(date +%s)
@@ -39,80 +61,116 @@ fi
 
 logs=$PWD/build-ci
 find "$logs" -mindepth 1 ! -name apt-updated -delete
+export KALVERN_CI_PASSED=$logs
 # Every part in a process group of its own, so that a failure can end the others whole.
 set -m
 
-declare -A cmd after pid_of start_of seconds_of
-order=()
-task() {  # task NAME "DEPENDENCIES" COMMAND...
-  local name=$1
-  cmd[$name]=$(printf '%q ' "${@:3}")
-  after[$name]=$2
-  order+=("$name")
-}
-stage() { echo tools/stages/$1-*.sh; }
-# The processors this run may use, by number, split into the first 4 (wine's end-to-end
-# tests) and the rest.
+# The processors this run may use, by number.
 cpus=()
 for range in $(taskset -cp $$ | sed 's/.*: //' | tr ',' ' '); do
   cpus+=($(seq "${range%-*}" "${range#*-}"))
 done
-wine_cpus=$(IFS=,; echo "${cpus[*]:0:4}")
-rest_cpus=$(IFS=,; echo "${cpus[*]:4}")
-pin_wine() { taskset -c "$wine_cpus" "$@"; }
-pin_rest() { taskset -c "$rest_cpus" "$@"; }
 
-# Builds: all of them share the processors (a build has serial parts: configuration,
-# links, the web optimiser, the package's helpers, wine listing tests), about three
-# compilers for each processor in all; the two largest take the most. More than that
-# only made them slower here (201 s with 75 compilers, 176 s with 39).
-jobs=$(( cores * 2 / 7 > 2 ? cores * 2 / 7 : 2 ))
-big=$(( cores * 2 / 5 > 2 ? cores * 2 / 5 : 2 ))
-task install "" bash -c './tools/install-windows-deps.sh && ./tools/install-web-deps.sh && bash tools/stages/35-*.sh install'
-task build-10 "" env KALVERN_JOBS=$big bash "$(stage 10)" build
-task build-20 "" env KALVERN_JOBS=$big bash "$(stage 20)" build
-task build-30 "" env KALVERN_JOBS=$jobs bash "$(stage 30)" build
-task build-35 "install" env KALVERN_JOBS=$jobs bash "$(stage 35)" build
-task build-40 "install" env KALVERN_JOBS=$jobs bash "$(stage 40)" build
-task build-50 "install" env KALVERN_JOBS=$jobs bash "$(stage 50)" build
-# The second .deb is built once the first is there (build-35.passed appears then).
-task build-60 "install" env KALVERN_JOBS=$cores KALVERN_DEB_FIRST_DONE="$logs/build-35.passed" \
-  bash "$(stage 60)" build
-builds="build-10 build-20 build-30 build-35 build-40 build-50 build-60"
-# Tests, once every build is done. The unit tests one kind at a time, each on every
-# processor as it had them alone (timer tests under wine and on SDL fail when a busy
-# machine stalls a process for a period, and a wine test died before its first line
-# with the sanitizers' tests beside it); then the end-to-end tests of Linux (the
-# package's after them), wine (one at a time) and Chromium, each in a lane of its own.
-task unit-40 "$builds" bash "$(stage 40)" unit
-task test-20 "unit-40" bash "$(stage 20)" test
-task test-30 "test-20" bash "$(stage 30)" test
-task unit-10 "test-30" bash "$(stage 10)" unit
-task unit-50 "unit-10" bash "$(stage 50)" unit
-# Wine's end-to-end tests missed a 50 ms key press (e2e.wine.test_main_window) beside
-# the unit tests and, twice in four runs, beside the other end-to-end tests: so they
-# have 4 processors of their own, the other lanes the rest, on 12 processors or more, and
-# run alone after the others on fewer.
-task e2e-10 "unit-50" pin_rest bash "$(stage 10)" e2e
-task test-35 "e2e-10" pin_rest bash "$(stage 35)" test
-task e2e-50 "unit-50" pin_rest bash "$(stage 50)" e2e
-if [ "$cores" -ge 12 ]; then
-  task e2e-40 "unit-50" pin_wine bash "$(stage 40)" e2e
-else
-  task e2e-40 "test-35 e2e-50" bash "$(stage 40)" e2e
-fi
-task test-60 "$builds" bash "$(stage 60)" test
-
-for stage in tools/stages/[0-9]*.sh; do
+# The parts, from the stages' headers.
+declare -A cmd after step_of stage_of lane_of jobs_of pid_of start_of seconds_of lane_cpus
+order=()
+installs=() builds=() units=() e2es=() checks=() lanes=()
+for stage in "${stages[@]}"; do
   id=$(basename "$stage" .sh); id=${id%%-*}
-  [ -n "${cmd[build-$id]:-}" ] && [ -n "${cmd[test-$id]:-}${cmd[unit-$id]:-}" ] ||
-    { echo "test.sh: $stage has no place in the order of the parts" >&2; exit 1; }
+  found=0
+  while read -r _ _ phase step opts; do
+    found=1
+    t=$step-$id
+    [ -z "${cmd[$t]:-}" ] || { echo "test.sh: $stage declares two $step phases" >&2; exit 1; }
+    cmd[$t]="bash $stage $phase" step_of[$t]=$step stage_of[$t]=$(basename "$stage" .sh) after[$t]=""
+    jobs_of[$t]="" lane_of[$t]=""
+    for opt in $opts; do
+      case $opt in
+        after=install) after[$t]=install ;;
+        jobs=*/*) n=${opt#jobs=}; jobs_of[$t]=$(( cores * ${n%/*} / ${n#*/} )) ;;
+        lane=*) lane_of[$t]=${opt#lane=} ;;
+        cpus=*) lane_cpus[${lane_of[$t]:?test.sh: $stage: cpus= needs lane= before it}]=${opt#cpus=} ;;
+        *) echo "test.sh: $stage: unknown option '$opt' of its $phase phase" >&2; exit 1 ;;
+      esac
+    done
+    case $step in
+      install) installs+=("$t") ;;
+      build) builds+=("$t") ;;
+      unit) units+=("$t") ;;
+      e2e) e2es+=("$t")
+        [ -n "${lane_of[$t]}" ] || { echo "test.sh: $stage: its e2e phase has no lane=" >&2; exit 1; } ;;
+      check) checks+=("$t") ;;
+      *) echo "test.sh: $stage: unknown step '$step' of its $phase phase" >&2; exit 1 ;;
+    esac
+    order+=("$t")
+  done < <(grep -E '^# ci: ' "$stage")
+  [ $found -eq 1 ] || { echo "test.sh: $stage has no '# ci:' header line" >&2; exit 1; }
 done
+
+# The order between them.
+prev=""
+for t in "${installs[@]}"; do after[$t]=$prev; prev=$t; done
+for t in "${builds[@]}"; do
+  [ "${after[$t]}" = install ] && after[$t]="${installs[*]}"
+  j=${jobs_of[$t]:-$cores}; [ "$j" -ge 2 ] || j=2
+  cmd[$t]="env KALVERN_JOBS=$j ${cmd[$t]}"
+done
+prev="${builds[*]}"
+for t in "${units[@]}"; do after[$t]=$prev; prev=$t; done
+for t in "${checks[@]}"; do after[$t]="${builds[*]}"; done
+units_done=$prev
+for t in "${e2es[@]}"; do
+  l=${lane_of[$t]}
+  [[ " ${lanes[*]} " == *" $l "* ]] || lanes+=("$l")
+done
+own=0
+for l in "${lanes[@]}"; do [ -z "${lane_cpus[$l]:-}" ] || own=$(( own + lane_cpus[$l] )); done
+declare -A lane_last
+pinned_from=0
+for l in "${lanes[@]}"; do
+  prev=$units_done pin=""
+  k=${lane_cpus[$l]:-}
+  if [ -n "$k" ] && [ "$cores" -ge 12 ]; then
+    pin=$(IFS=,; echo "${cpus[*]:$pinned_from:$k}"); pinned_from=$(( pinned_from + k ))
+  elif [ -z "$k" ] && [ "$cores" -ge 12 ] && [ $own -gt 0 ]; then
+    pin=$(IFS=,; echo "${cpus[*]:$own}")
+  fi
+  for t in "${e2es[@]}"; do
+    [ "${lane_of[$t]}" = "$l" ] || continue
+    after[$t]=$prev prev=$t
+    [ -z "$pin" ] || cmd[$t]="taskset -c $pin ${cmd[$t]}"
+  done
+  lane_last[$l]=$prev
+done
+# A lane that wants processors of its own and cannot have them waits for all the others.
+if [ "$cores" -lt 12 ]; then
+  for l in "${lanes[@]}"; do
+    [ -n "${lane_cpus[$l]:-}" ] || continue
+    for t in "${e2es[@]}"; do
+      [ "${lane_of[$t]}" = "$l" ] || continue
+      for m in "${lanes[@]}"; do [ -n "${lane_cpus[$m]:-}" ] || after[$t]+=" ${lane_last[$m]}"; done
+      break
+    done
+  done
+fi
+
+if [ -n "${KALVERN_CI_PLAN:-}" ]; then
+  for t in "${order[@]}"; do printf '%-10s after [%s]: %s\n' "$t" "${after[$t]}" "${cmd[$t]}"; done
+  exit 0
+fi
 
 declare -A state  # waiting, running, passed
 for t in "${order[@]}"; do state[$t]=waiting; done
 declare -A task_of_pid
 failed=""
+
+stop_all() {
+  for p in "${!task_of_pid[@]}"; do kill -TERM -- "-$p" 2>/dev/null || true; done
+  test_load_stop
+  wait 2>/dev/null || true
+}
+# Ctrl-C reaches this shell alone (each part has a process group of its own): end them.
+trap 'echo "=== interrupted"; stop_all; exit 130' INT TERM HUP
 
 start_ready() {
   local t d ready
@@ -121,6 +179,8 @@ start_ready() {
     ready=1
     for d in ${after[$t]}; do [ "${state[$d]}" = passed ] || ready=0; done
     [ $ready -eq 1 ] || continue
+    # The load runs beside the tests, from when the builds are done.
+    case ${step_of[$t]} in unit|e2e|check) test_load_start ;; esac
     state[$t]=running
     start_of[$t]=$(date +%s)
     echo "=== $t started ($(( start_of[$t] - total_start )) s)"
@@ -150,25 +210,38 @@ while [ -z "$failed" ] && [ ${#task_of_pid[@]} -gt 0 ]; do
 done
 
 if [ -n "$failed" ]; then
-  for p in "${!task_of_pid[@]}"; do kill -TERM -- "-$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  for p in "${!task_of_pid[@]}"; do echo "=== ${task_of_pid[$p]} stopped (its log: build-ci/${task_of_pid[$p]}.log)"; done
+  running=("${task_of_pid[@]}")
+  stop_all
+  for t in "${running[@]}"; do echo "=== $t stopped (its log: build-ci/$t.log)"; done
   echo "=== $failed: output"
   cat "$logs/$failed.log"
   echo "=== $failed FAILED after ${seconds_of[$failed]} s"
   exit 1
 fi
+test_load_stop
 
 echo "=== stage times in seconds (the builds side by side, then the tests in lanes)"
-for stage in tools/stages/[0-9]*.sh; do
+for stage in "${stages[@]}"; do
   n=$(basename "$stage" .sh)
-  id=${n%%-*}
-  b=${seconds_of[build-$id]:-0} x=0 parts=""
-  for part in unit test e2e; do
-    [ -n "${seconds_of[$part-$id]:-}" ] || continue
-    x=$(( x + seconds_of[$part-$id] )) parts+=" $part ${seconds_of[$part-$id]}"
+  b=0 x=0 parts=""
+  for t in "${order[@]}"; do
+    [ "${stage_of[$t]}" = "$n" ] || continue
+    case ${step_of[$t]} in
+      install) ;;
+      build) b=${seconds_of[$t]} ;;
+      *) x=$(( x + seconds_of[$t] )) parts+=" ${step_of[$t]} ${seconds_of[$t]}" ;;
+    esac
   done
   printf '=== stage %-20s build %4d, tests %4d (%s), passed in %4d s\n' "$n" "$b" "$x" "${parts# }" $(( b + x ))
 done
-echo "=== installs done at $(( start_of[build-35] - total_start )) s, builds at $(( start_of[unit-40] - total_start )) s, end-to-end tests from $(( start_of[e2e-40] - total_start )) s"
+at() {  # at first|last STEP: when its first part started or its last ended, in s from the start
+  local t s="" e
+  for t in "${order[@]}"; do
+    [ "${step_of[$t]}" = "$2" ] || continue
+    if [ "$1" = first ]; then e=${start_of[$t]}; else e=$(( start_of[$t] + seconds_of[$t] )); fi
+    if [ -z "$s" ] || { [ "$1" = first ] && [ "$e" -lt "$s" ]; } || { [ "$1" = last ] && [ "$e" -gt "$s" ]; }; then s=$e; fi
+  done
+  echo $(( ${s:-$total_start} - total_start ))
+}
+echo "=== installs done at $(at last install) s, builds at $(at last build) s, end-to-end tests from $(at first e2e) s"
 echo "=== all stages passed in $(( $(date +%s) - total_start )) s (installs included)"

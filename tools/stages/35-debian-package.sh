@@ -3,8 +3,12 @@
 # tests/package/test_deb.sh (lintian on the .changes, contents, copyright, debug symbols,
 # the unpacked game in Xvfb, desktop tools, the manual page).
 # Usage: 35-debian-package.sh [install|build|test|all]   (install: what it needs, nothing else)
+# ci: install install
+# ci: build build jobs=2/7 after=install
+# ci: test e2e lane=desktop
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tools/stages/load.sh
 phase=${1:-all}
 
 PACKAGES=(lintian man-db dpkg-dev desktop-file-utils appstream xvfb xdotool x11-utils x11-apps imagemagick binutils)
@@ -20,6 +24,7 @@ if [ "$phase" != test ]; then
   echo "$deb" >build-deb/deb-path.txt
 fi
 if [ "$phase" != build ]; then
+  test_load_start
   deb=$(cat build-deb/deb-path.txt)
   # The test finds its probes with the geometry tool of the test build (the package has
   # none); the Release stage has built it, or it is built here. A folder the Release stage

@@ -3,12 +3,21 @@
 # under wine (a private prefix in the build folder, one wine server for every run),
 # then the end-to-end tests of kalvern.exe under wine in Xvfb with real key presses.
 # Usage: 40-windows.sh [build|unit|e2e|test|all]   (the build phase leaves its prefix for the test
-# phase, which removes it)
+# phase, which removes it; install: what it needs, nothing else)
+# ci: install install
+# ci: build build jobs=2/7 after=install
+# ci: unit unit
+# Wine's end-to-end tests missed a 50 ms key press (e2e.wine.test_main_window) beside the
+# unit tests and, twice in four runs, beside the other end-to-end tests: so they have
+# processors of their own.
+# ci: e2e e2e lane=wine cpus=4
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
 phase=${1:-all}
+source tools/stages/load.sh
 ./tools/install-windows-deps.sh
+[ "$phase" != install ] || exit 0
 stage_start=$(date +%s)
 step() { echo "--- windows: $* ($(( $(date +%s) - stage_start )) s)"; }
 
@@ -73,6 +82,7 @@ if [ $building -eq 1 ]; then
   step "built"
 fi
 [ "$phase" != build ] || exit 0
+test_load_start
 if [ "$phase" != e2e ]; then
 # wine sets up its audio devices when a program first asks for one; programs asking
 # first side by side may find none. One open, alone, first.

@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # The web build: the portable unit tests and the web backend's own, built with emscripten
 # and run under node; then the game played in headless Chromium; then the benchmark page.
-# Usage: 50-web.sh [build|unit|e2e|test|all]
+# Usage: 50-web.sh [install|build|unit|e2e|test|all]   (install: what it needs, nothing else)
+# ci: install install
+# ci: build build jobs=2/7 after=install
+# ci: unit unit
+# ci: e2e e2e lane=browser
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 phase=${1:-all}
+source tools/stages/load.sh
 ./tools/install-web-deps.sh
+[ "$phase" != install ] || exit 0
 jobs=${KALVERN_JOBS:-$(nproc)}
 # emscripten's optimiser runs under node and needs Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
@@ -14,6 +20,7 @@ case $phase in build|all)
   cmake --build build-web-tests -j "$jobs" ;;
 esac
 [ "$phase" != build ] || exit 0
+test_load_start
 jobs=${KALVERN_TEST_JOBS:-$(nproc)}
 if [ "$phase" != e2e ]; then
   (cd build-web-tests && ctest --output-on-failure -j "$jobs" -L unit)

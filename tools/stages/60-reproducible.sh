@@ -6,8 +6,8 @@
 # site's files. Only the artefacts are built, no tests, side by side; the second .deb
 # only once the first is there.
 # Usage: 60-reproducible.sh [build|test|all]   (the test phase compares)
-#   KALVERN_DEB_FIRST_DONE=FILE: the package stage is building the first .deb right now,
-#   and FILE appears once it is done.
+# ci: build build after=install
+# ci: test check
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root=$PWD
@@ -43,8 +43,10 @@ if [ "$phase" != test ]; then
   build windows-first "$root" bash tools/build-windows.sh
   build web-first "$root" bash tools/build-web.sh
   deb_second="cd '$copy' && TZ=Pacific/Kiritimati && export TZ && umask 077 && exec bash tools/build-deb.sh"
-  if [ -n "${KALVERN_DEB_FIRST_DONE:-}" ]; then
-    build deb-second "$root" bash -c "while [ ! -e '$KALVERN_DEB_FIRST_DONE' ]; do sleep 1; done; $deb_second"
+  # In a whole run the package stage builds the first .deb beside this one: wait for it.
+  first_done=${KALVERN_CI_PASSED:+$KALVERN_CI_PASSED/build-35.passed}
+  if [ -n "$first_done" ]; then
+    build deb-second "$root" bash -c "while [ ! -e '$first_done' ]; do sleep 1; done; $deb_second"
   elif [ -f build-deb/version.txt ]; then
     build deb-second "$root" bash -c "$deb_second"
   else
