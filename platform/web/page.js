@@ -4,8 +4,9 @@
 //
 // Forms are canvases: the main form fills the window, other forms keep their own size,
 // centred. Sizes are device pixels, so one canvas pixel is one screen pixel and the page
-// never scales the picture; where the CSS size cannot land on whole device pixels the
-// scaling it does is nearest-pixel (image-rendering), never smoothed.
+// never scales the picture, but to shrink a form that is larger than the screen (smoothly);
+// where the CSS size cannot land on whole device pixels the scaling it does is
+// nearest-pixel (image-rendering), never smoothed.
 var KalvernPage = (function () {
   'use strict';
   const hasPage = typeof document !== 'undefined' && typeof window !== 'undefined';
@@ -51,7 +52,11 @@ var KalvernPage = (function () {
       c.style.width = '100vw';
       c.style.height = '100vh';
     } else {
-      const cssW = f.w / ratio, cssH = f.h / ratio;
+      // A screen too small for the form shows all of it, scaled down as far as needed with
+      // its aspect kept; smoothed there, as dropping pixels would break up thin lines.
+      const fit = f.w > 0 && f.h > 0 ? Math.min(1, window.innerWidth * ratio / f.w, window.innerHeight * ratio / f.h) : 1;
+      const cssW = f.w * fit / ratio, cssH = f.h * fit / ratio;
+      c.style.imageRendering = fit < 1 ? 'auto' : 'pixelated';
       c.style.width = cssW + 'px';
       c.style.height = cssH + 'px';
       c.style.left = Math.round((window.innerWidth - cssW) / 2) + 'px';
