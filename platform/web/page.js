@@ -611,7 +611,9 @@ var KalvernPage = (function () {
     window.addEventListener('keydown', e => {
       if (e.key === 'Enter' && !e.repeat && !e.altKey) again();
     });
-    window.addEventListener('pointerdown', again);
+    // A tap counts once the finger is up: a page reloaded under a finger still down would
+    // never see that touch end.
+    window.addEventListener('click', again);
   }
 
   // For tests and the curious: what the page knows about itself.
