@@ -23,8 +23,18 @@ var KalvernPage = (function () {
     if (w) w();
   }
 
+  // Once the page has said the game stopped, its loop waits for good: it must not play on
+  // under that message (its sound runs dry by itself).
+  let halted = false;
+  function halt() {
+    halted = true;
+    waker = null;
+    keepAwake(false);
+  }
+
   // Resolves on the next event posted from the page, or after timeoutMs (< 0: never).
   function waitEvent(timeoutMs) {
+    if (halted) return new Promise(() => {});
     return new Promise(resolve => {
       let timer = 0;
       waker = () => { if (timer) clearTimeout(timer); resolve(); };
@@ -35,6 +45,7 @@ var KalvernPage = (function () {
   // Resolves at the next animation frame; a chance to refill the sound comes first.
   let frames = 0;
   function waitFrame() {
+    if (halted) return new Promise(() => {});
     ++frames;
     return new Promise(resolve => requestAnimationFrame(() => {
       audioChance();
@@ -648,5 +659,5 @@ var KalvernPage = (function () {
   return {hasPage, wake, waitEvent, waitFrame, formCreate, formDestroy, formShow, formHide,
           formWidth, formHeight, setTitle, setIcon, putRect, measureText, renderTextCoverage,
           audioOpen, audioPost, audioReset, audioClose, isFullscreen, setFullscreen, readPad,
-          keepAwake};
+          keepAwake, halt};
 })();

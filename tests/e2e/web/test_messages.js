@@ -1,7 +1,7 @@
 // What the page says over the game: a line that the game stopped (its own code failed
-// during play) or ended (Esc) is the topmost thing at the screen's centre and drawn
-// readably over the last picture; an error from another script on the page says nothing
-// and leaves the game running.
+// during play, in a frame or in a click) or ended (Esc) is the topmost thing at the
+// screen's centre, drawn readably over the last picture, and the game is stopped indeed;
+// an error from another script on the page says nothing and leaves the game running.
 'use strict';
 const path = require('path');
 const {run, waitFor, LoadMs} = require('./harness.js');
@@ -41,6 +41,12 @@ run('messages', async ({browser, out, check, openPage, screenPixels, colourNear,
      provoke: p => p.peek(() => setTimeout(() => {
        CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error('the picture could not be drawn'); };
      }, 0))},
+    {name: 'the game failing on a click', state: 'failed',
+     text: /^KALVERN stopped: .*the click could not be handled\. Reload the page to try again\.$/,
+     provoke: async p => {
+       await p.peek(() => { Module._kalvern_web_click = () => { throw new Error('the click could not be handled'); }; });
+       await p.page.mouse.click(512, 384);
+     }},
     {name: 'Esc ending the game', state: 'ended',
      text: /^The game has ended\. Press Enter or tap to play again\.$/,
      provoke: p => holdFrames(p.page, p.peek, 'Escape', 2)},
@@ -52,6 +58,14 @@ run('messages', async ({browser, out, check, openPage, screenPixels, colourNear,
     check(m && m.state === c.state && c.text.test(m.text), `${c.name}: the page says so (${JSON.stringify(m)})`);
     const seen = await p.peek(atCentre);
     check(seen.id === 'kalvern-status', `${c.name}: the message is topmost at the centre (${seen.id})`);
+    // Stopped as it says: the page goes on animating, the game's frames do not.
+    const [f0, f1] = await p.peek(() => new Promise(resolve => {
+      const f0 = window.kalvern.frames();
+      let n = 0;
+      const tick = () => (++n < 30 ? requestAnimationFrame(tick) : resolve([f0, window.kalvern.frames()]));
+      requestAnimationFrame(tick);
+    }));
+    check(f1 === f0, `${c.name}: the game runs no more frames (${f0} -> ${f1} over 30 of the page's)`);
     const px = await screenPixels(p.page, path.join(out, `message-${c.state}.png`));
     const [l, t, r, b] = seen.box;
     let lit = 0;
