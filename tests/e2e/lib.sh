@@ -18,6 +18,9 @@ E2E_OUT=${KALVERN_BUILD_DIR:-/tmp}/e2e-out/$E2E_NAME
 mkdir -p "$E2E_OUT"
 E2E_XVFB_PID=""
 E2E_GAME_PID=""
+E2E_PULSE_PID=""
+E2E_PULSE_RUN=""
+E2E_PAREC_PID=""
 # Environment every start of the program gets (VAR=value words), besides its own.
 E2E_ENV=()
 case $E2E_PROFILE in
@@ -64,7 +67,10 @@ e2e_cleanup() {
     kill -9 "$E2E_GAME_PID" 2>/dev/null || true
   fi
   [ -n "$E2E_XVFB_PID" ] && kill "$E2E_XVFB_PID" 2>/dev/null || true
+  [ -n "$E2E_PAREC_PID" ] && kill "$E2E_PAREC_PID" 2>/dev/null || true
+  [ -n "$E2E_PULSE_PID" ] && kill "$E2E_PULSE_PID" 2>/dev/null || true
   wait 2>/dev/null || true
+  [ -n "$E2E_PULSE_RUN" ] && rm -rf "$E2E_PULSE_RUN" || true
 }
 trap e2e_cleanup EXIT
 
@@ -261,22 +267,69 @@ e2e_tube_point() {
   e2e_geometry_tool --origin "${4:-0}" "${5:-0}" --scale "${6:-1}" "$what" "$level" "$index" "$3"
 }
 
-# Records the sound the program plays into $1 for every later start; e2e_samples reads
-# it. Natively SDL's disk driver writes the stream as raw samples, at the stream's own
-# pace; under wine, winmm plays into ALSA's file plugin, a WAV file, through a null device
-# that does not keep real time (the file holds the stream, not its timing).
-e2e_record_audio() {
-  E2E_AUDIO=$1
-  rm -f "$E2E_AUDIO"
-  case $E2E_PROFILE in
-    native) E2E_ENV+=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_AUDIO") ;;
-    wine)
-      printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' "$E2E_AUDIO" \
-        >"$HOME/.asoundrc"
-      ;;
-  esac
+# The recorded samples (signed 16-bit mono), one per line.
+e2e_samples() { od -An -v -td2 -w2 "$E2E_AUDIO" | tr -d ' '; }
+
+# A sound server of the test's own: PulseAudio with one null sink, "kalvern", in the
+# stream's format (22 050 Hz, mono, 16-bit), so that its monitor hears the program's
+# samples as they were played, unchanged, and at the pace the server plays them. Its
+# socket and runtime folder are in a short temporary folder (a socket's path has at most
+# 107 bytes), its log in $E2E_OUT/pulse; it loads nothing else, and it is ended by its
+# process id (E2E_PULSE_PID). Every later start of the program plays into it:
+# SDL through its PulseAudio driver, wine through winepulse, which wine prefers to ALSA
+# wherever a server answers.
+e2e_start_pulse() {
+  local dir=$E2E_OUT/pulse run i
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  run=$(mktemp -d "${TMPDIR:-/tmp}/kalvern-pulse.XXXXXX")
+  E2E_PULSE_RUN=$run
+  # No client may start a server of its own, should this one be gone.
+  printf 'autospawn = no\n' >"$dir/client.conf"
+  export PULSE_SERVER=unix:$run/native PULSE_CLIENTCONFIG=$dir/client.conf
+  # Without a display it starts no D-Bus session either.
+  env -u DISPLAY XDG_RUNTIME_DIR="$run" PULSE_RUNTIME_PATH="$run" PULSE_STATE_PATH="$dir/state" \
+    HOME="$dir" pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
+    --log-target=file:"$dir/pulse.log" \
+    -L "module-native-protocol-unix socket=$run/native auth-anonymous=1" \
+    -L "module-null-sink sink_name=kalvern rate=22050 channels=1 format=s16le" &
+  E2E_PULSE_PID=$!
+  for i in $(seq 1 200); do
+    pactl info >/dev/null 2>&1 && break
+    kill -0 "$E2E_PULSE_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  pactl info >/dev/null 2>&1 || { cat "$dir/pulse.log" >&2; e2e_fail "the sound server did not start"; }
+  E2E_ENV+=(PULSE_SERVER="$PULSE_SERVER" PULSE_CLIENTCONFIG="$PULSE_CLIENTCONFIG")
+  [ "$E2E_PROFILE" = native ] && E2E_ENV+=(SDL_AUDIODRIVER=pulseaudio)
+  return 0
 }
 
-# The recorded samples (signed 16-bit mono), one per line; under wine after the WAV
-# file's 44-byte header.
-e2e_samples() { od -An -v -td2 -w2 -j"$(e2e_pick 0 44)" "$E2E_AUDIO" | tr -d ' '; }
+# Kills the sound server (SIGKILL: it dies, it does not shut down) and waits for it.
+e2e_kill_pulse() {
+  kill -9 "$E2E_PULSE_PID" 2>/dev/null || true
+  wait "$E2E_PULSE_PID" 2>/dev/null || true
+  E2E_PULSE_PID=""
+}
+
+# Records the sink's monitor into $1 (raw samples) from now on, 10 ms at a time, so the
+# file's length says how much of the stream the server has played; e2e_samples reads it.
+# Returns once the recording runs.
+e2e_record_monitor() {
+  local i
+  E2E_AUDIO=$1
+  rm -f "$E2E_AUDIO"
+  parec -d kalvern.monitor --format=s16le --rate=22050 --channels=1 --raw --latency-msec=10 "$E2E_AUDIO" &
+  E2E_PAREC_PID=$!
+  for i in $(seq 1 200); do
+    [ -s "$E2E_AUDIO" ] && return 0
+    sleep 0.05
+  done
+  e2e_fail "the sink's monitor records nothing"
+}
+
+# The number of samples recorded so far.
+e2e_recorded() { echo $(( $(stat -c %s "$E2E_AUDIO") / 2 )); }
+
+# The program's streams on the sound server, one line each (none: empty).
+e2e_pulse_streams() { pactl list short sink-inputs 2>/dev/null; }
