@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing and cross-builds the game for 64-bit Windows: build-windows/
 # then holds kalvern.exe (one statically linked file that imports system DLLs only) and
-# kalvern-VERSION-win64.zip with the executable, a short read-me and the licences. Two
-# builds of one commit give the same bytes: the link writes no time stamp, and the zip's
-# files have fixed modes, order and times (the last commit's).
+# kalvern-VERSION-win64.zip with the executable, a short read-me and the licences, and
+# kalvern-VERSION-win64.msi, the installer of the same files (tools/make-msi.sh). Two
+# builds of one commit give the same bytes: the link writes no time stamp, the zip's
+# files have fixed modes, order and times (the last commit's), and the installer's codes
+# and times are derived from its files and that time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-windows-deps.sh
@@ -14,7 +16,7 @@ cmake --build "$build" --target kalvern -j "${KALVERN_JOBS:-$(nproc)}"
 version=$(cat "$build/version.txt")
 name=kalvern-$version-win64
 stage=$build/$name
-rm -rf "$stage" "$build/$name.zip"
+rm -rf "$stage" "$build/$name.zip" "$build/$name.msi"
 mkdir -p "$stage"
 # The last commit's time: strip writes it into the executable's header (it would write
 # the time of the strip), and it is the zip's time for every file.
@@ -29,4 +31,5 @@ chmod 0755 "$stage" "$stage/kalvern.exe"
 chmod 0644 "$stage/README.txt" "$stage/LICENSE.txt" "$stage/THIRD-PARTY.txt"
 TZ=UTC touch -d "@$SOURCE_DATE_EPOCH" "$stage" "$stage"/*
 (cd "$build" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -9 -X -@ "$name.zip")
-echo "built $stage/kalvern.exe (stripped; the zip holds it) and $build/$name.zip"
+bash tools/make-msi.sh "$stage" "$build/kalvern.ico" "$version" "$build/$name.msi"
+echo "built $stage/kalvern.exe (stripped; the zip and the installer hold it), $build/$name.zip and $build/$name.msi"

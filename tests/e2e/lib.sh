@@ -267,6 +267,24 @@ e2e_tube_point() {
   e2e_geometry_tool --origin "${4:-0}" "${5:-0}" --scale "${6:-1}" "$what" "$level" "$index" "$3"
 }
 
+# Waits up to $2 seconds (default 10) for the title screen in the main window E2E_WIN
+# (its geometry in WX WY WW WH, a 1024 x 768 client), a spike along every fourth lane,
+# and leaves its screenshot in $1.
+e2e_await_title() {
+  local shot=$1 secs=${2:-10} i lane x y seen
+  for i in $(seq 1 $((secs * 5))); do
+    e2e_shot "$shot"
+    seen=1
+    for lane in 0 4 8 12; do
+      read -r x y <<<"$(e2e_tube_point 0 "lane$lane" 0.5 "$WX" "$WY")"
+      e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || { seen=""; break; }
+    done
+    [ -n "$seen" ] && return 0
+    sleep 0.2
+  done
+  e2e_fail "no title screen: no spike in lane $lane"
+}
+
 # The recorded samples (signed 16-bit mono), one per line.
 e2e_samples() { od -An -v -td2 -w2 "$E2E_AUDIO" | tr -d ' '; }
 

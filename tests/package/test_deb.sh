@@ -115,13 +115,7 @@ e2e_start_xvfb 2560 1600
 e2e_start_game
 e2e_focus "$E2E_WIN"
 e2e_geometry "$E2E_WIN"
-sleep 1.5
-shot=$E2E_OUT/title.png
-e2e_shot "$shot"
-for lane in 0 4 8 12; do
-  read -r x y <<<"$(e2e_tube_point 0 "lane$lane" 0.5 "$WX" "$WY")"
-  e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no title screen: no spike in lane $lane"
-done
+e2e_await_title "$E2E_OUT/title.png"
 e2e_key Escape
 e2e_wait_exit 2 || e2e_fail "still running after Esc"
 [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"

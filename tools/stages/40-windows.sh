@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Windows: the game and its unit tests cross-built with mingw-w64 and run through ctest
 # under wine (a private prefix in the build folder, one wine server for every run),
-# then the end-to-end tests of kalvern.exe under wine in Xvfb with real key presses.
+# then the end-to-end tests of kalvern.exe under wine in Xvfb with real key presses, and
+# of the release's installer (tools/build-windows.sh, brought up to date first; in a
+# whole run the reproducible stage has built it already).
 # Usage: 40-windows.sh [build|unit|e2e|test|all]   (the build phase leaves its prefix for the test
 # phase, which removes it; install: what it needs, nothing else)
 # ci: install install
@@ -93,6 +95,8 @@ if [ "$phase" != e2e ]; then
 step "unit tests passed"
 fi
 [ "$phase" != unit ] || exit 0
+bash tools/build-windows.sh >/dev/null
+step "release and installer up to date"
 # One at a time: the wine server keeps one keyboard state for all its programs, so a key
 # pressed in one test would be seen held in another.
 (cd "$build" && ctest --output-on-failure -j 1 -L e2e)

@@ -2,8 +2,8 @@
 # Reproducible builds: the release artefacts built again from a second clone of the
 # commit, in another folder (of another length), later than the package stage and with
 # another time zone and umask, must be the same bytes as the first: the Debian packages
-# (the first built by the package stage), the Windows executable and zip, and the web
-# site's files. Only the artefacts are built, no tests, side by side; the second .deb
+# (the first built by the package stage), the Windows executable, zip and installer, and
+# the web site's files. Only the artefacts are built, no tests, side by side; the second .deb
 # only once the first is there.
 # Usage: 60-reproducible.sh [build|test|all]   (the test phase compares)
 # ci: build build after=install
@@ -74,6 +74,7 @@ artefacts=(
   "build-deb/kalvern-dbgsym_${version}_$arch.deb"
   build-windows/kalvern.exe
   "build-windows/kalvern-$version-win64.zip"
+  "build-windows/kalvern-$version-win64.msi"
 )
 # Every file of the site, by name: a file only one copy has differs too.
 while IFS= read -r f; do artefacts+=("build-web/site/$f"); done < <(
