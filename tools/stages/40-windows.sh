@@ -2,8 +2,7 @@
 # Windows: the game and its unit tests cross-built with mingw-w64 and run through ctest
 # under wine (a private prefix in the build folder, one wine server for every run),
 # then the end-to-end tests of kalvern.exe under wine in Xvfb with real key presses, and
-# of the release's installer (tools/build-windows.sh, brought up to date first; in a
-# whole run the reproducible stage has built it already).
+# of the release's installer (tools/build-windows.sh).
 # Usage: 40-windows.sh [build|unit|e2e|test|all]   (the build phase leaves its prefix for the test
 # phase, which removes it; install: what it needs, nothing else)
 # ci: install install
@@ -95,8 +94,13 @@ if [ "$phase" != e2e ]; then
 step "unit tests passed"
 fi
 [ "$phase" != unit ] || exit 0
-bash tools/build-windows.sh >/dev/null
-step "release and installer up to date"
+# The installer's test takes the release build's .msi. In a whole run the reproducible
+# stage's build has made it already (and compares it beside these tests: it is not
+# rebuilt here under it); alone, the stage brings it up to date.
+if [ -z "${KALVERN_CI_PASSED:-}" ]; then
+  bash tools/build-windows.sh >/dev/null
+  step "release and installer up to date"
+fi
 # One at a time: the wine server keeps one keyboard state for all its programs, so a key
 # pressed in one test would be seen held in another.
 (cd "$build" && ctest --output-on-failure -j 1 -L e2e)
