@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: built by tools/build-deb.sh (dpkg-buildpackage), then checked by
 # tests/package/test_deb.sh (lintian on the .changes, contents, copyright, debug symbols,
-# the unpacked game in Xvfb, desktop tools, the manual page).
+# the unpacked game in Xvfb, desktop tools, the manual page), then installed and checked
+# by its own tests (debian/tests) under autopkgtest.
 # Usage: 35-debian-package.sh [install|build|test|all]   (install: what it needs, nothing else)
 # ci: install install
 # ci: build build jobs=2/7 after=install
@@ -11,7 +12,8 @@ cd "$(dirname "$0")/../.."
 source tools/stages/load.sh
 phase=${1:-all}
 
-PACKAGES=(lintian man-db dpkg-dev desktop-file-utils appstream xvfb xdotool x11-utils x11-apps imagemagick binutils)
+PACKAGES=(lintian man-db dpkg-dev desktop-file-utils appstream xvfb xdotool x11-utils x11-apps imagemagick binutils
+  autopkgtest)
 # shellcheck source=tools/apt-missing.sh
 source tools/apt-missing.sh
 apt_install_missing "${PACKAGES[@]}"
@@ -33,4 +35,5 @@ if [ "$phase" != build ]; then
   cmake --build build -j "${KALVERN_JOBS:-$(nproc)}" --target kalvern_geometry >/dev/null
   KALVERN_BUILD_DIR=$PWD/build-deb KALVERN_GEOMETRY=$PWD/build/kalvern_geometry \
     bash tests/package/test_deb.sh "$deb"
+  bash tests/package/autopkgtest.sh "${deb%.deb}.changes"
 fi
