@@ -41,6 +41,12 @@ run('messages', async ({browser, out, check, openPage, screenPixels, colourNear,
      provoke: p => p.peek(() => setTimeout(() => {
        CanvasRenderingContext2D.prototype.putImageData = () => { throw new Error('the picture could not be drawn'); };
      }, 0))},
+    // The C++ run-time throws its exceptions as bare numbers: no stack says where from.
+    {name: 'the game throwing a C++ exception during play', state: 'failed',
+     text: /^KALVERN stopped: an error in the game\. Reload the page to try again\.$/,
+     provoke: p => p.peek(() => setTimeout(() => {
+       CanvasRenderingContext2D.prototype.putImageData = () => { throw 5247816; };
+     }, 0))},
     {name: 'the game failing on a click', state: 'failed',
      text: /^KALVERN stopped: .*the click could not be handled\. Reload the page to try again\.$/,
      provoke: async p => {
