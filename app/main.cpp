@@ -9,6 +9,7 @@
 #include "app/cmdline.h"
 #include "app/verify.h"
 #include "platform/driver.h"
+#include "platform/files.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
 #include "splash/uSplash.h"
@@ -30,6 +31,14 @@ std::uint32_t ClockSeed() {
   return static_cast<std::uint32_t>(u ^ (u >> 32));
 }
 
+// The answer was written: it reached standard output, or one line on stderr says it did
+// not (a full disk, a closed pipe) and the status is 1, never a silent success.
+int Answered() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  std::fputs("kalvern: cannot write to standard output\n", stderr);
+  return 1;
+}
+
 void CreateMainForm() {
   Application.CreateForm(Form1);
   Form1->SetCaption(Format(CaptionFormat, {GameTitle, GameVersion}));
@@ -37,15 +46,16 @@ void CreateMainForm() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+  const std::vector<std::string> given = ProgramArguments(argc, argv);
+  const std::vector<std::string_view> args(given.begin(), given.end());
   const TCommandLine command = ParseCommandLine(args);
   switch (command.Mode) {
     case TRunMode::rmHelp:
       std::fputs(HelpText().data(), stdout);
-      return 0;
+      return Answered();
     case TRunMode::rmVersion:
       std::printf("kalvern %s\n", GameVersion);
-      return 0;
+      return Answered();
     case TRunMode::rmError:
       std::fprintf(stderr, "kalvern: %s; %s\n", command.Error.c_str(), UsageLine().data());
       return 2;
@@ -57,10 +67,10 @@ int main(int argc, char** argv) {
       CreateMainForm();
       const TVerifyResult result = VerifyReplay(*Form1, std::move(replay));
       std::printf("%s\n", VerifyLine(result).c_str());
-      std::fflush(stdout);
+      const int status = Answered();
       // While the driver is still there: the message loop that would do it never ran.
       Application.DestroyForms();
-      return 0;
+      return status;
     }
     case TRunMode::rmReplay: {
       std::unique_ptr<TReplay> replay = LoadOrSay(command.File);

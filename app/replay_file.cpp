@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 #include "app/version.h"
 
@@ -44,22 +43,50 @@ void PutHeader(std::uint8_t (&h)[ReplayHeaderBytes], std::string_view version, s
   PutU32(h + ReplayCountOffset, frames);
 }
 
-std::filesystem::path PathOf(const std::string& utf8) {
-  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-}  // namespace
+// Hands a recording's bytes over in pieces, as a file does.
+class TByteSource {
+ public:
+  explicit TByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::int64_t KnownSize() const { return static_cast<std::int64_t>(bytes_.size()); }
+  std::size_t Read(void* data, std::size_t bytes) {
+    const std::size_t n = std::min(bytes, bytes_.size() - at_);
+    std::memcpy(data, bytes_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+  bool Failed() const { return false; }
 
-bool ParseReplay(std::span<const std::uint8_t> bytes, TReplay& out, std::string& error) {
-  if (bytes.size() < sizeof(ReplayMagic) ||
-      std::memcmp(bytes.data(), ReplayMagic, sizeof(ReplayMagic)) != 0) {
+ private:
+  std::span<const std::uint8_t> bytes_;
+  std::size_t at_ = 0;
+};
+
+std::string UnknownKeys(std::uint64_t frame) {
+  return "frame " + std::to_string(frame) + " of the recording has unknown keys";
+}
+std::string ClaimsMore(std::uint64_t count, std::uint64_t held) {
+  return "the recording claims " + std::to_string(count) + " frames but holds " + std::to_string(held);
+}
+
+// The one reader of a recording, from bytes or from a file: the header first, then exactly
+// the counted frames, then at most one gathering's tail. cannotRead is the reason for a
+// source that fails.
+template <class Source>
+bool ReadReplay(Source& in, const std::string& cannotRead, TReplay& out, std::string& error) {
+  std::uint8_t h[ReplayHeaderBytes];
+  const std::size_t got = in.Read(h, sizeof(h));
+  if (in.Failed()) {
+    error = cannotRead;
+    return false;
+  }
+  if (got < sizeof(ReplayMagic) || std::memcmp(h, ReplayMagic, sizeof(ReplayMagic)) != 0) {
     error = "not a KALVERN recording";
     return false;
   }
-  if (bytes.size() < ReplayHeaderBytes) {
+  if (got < ReplayHeaderBytes) {
     error = "the recording's header is cut short";
     return false;
   }
-  const std::uint8_t* h = bytes.data();
   const std::uint32_t format = ReadU32(h + 8);
   if (format != ReplayFormatVersion) {
     error = "recording format " + std::to_string(format) + " is not known (this program reads " +
@@ -87,61 +114,100 @@ bool ParseReplay(std::span<const std::uint8_t> bytes, TReplay& out, std::string&
   }
   const std::uint32_t seed = ReadU32(h + 28);
   const std::uint64_t count = ReadU32(h + ReplayCountOffset);
-  const std::uint64_t held = (bytes.size() - ReplayHeaderBytes) / ReplayFrameBytes;
-  if (count > held) {
-    error = "the recording claims " + std::to_string(count) + " frames but holds " +
-            std::to_string(held);
+  if (count > ReplayMaxFrames) {
+    error = "the recording claims " + std::to_string(count) + " frames, more than the " +
+            std::to_string(ReplayMaxFrames) + " a recording holds";
     return false;
   }
-  if (bytes.size() != ReplayHeaderBytes + count * ReplayFrameBytes) {
-    error = "the recording has bytes beyond its " + std::to_string(count) + " frames";
-    return false;
-  }
-  std::vector<TReplayFrame> frames;
-  frames.reserve(static_cast<std::size_t>(count));  // bounded by the bytes held, checked above
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint8_t* p = h + ReplayHeaderBytes + i * ReplayFrameBytes;
-    std::uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k) bits |= static_cast<std::uint64_t>(p[k]) << (8 * k);
-    if ((p[8] & ~PollKeysKnown) != 0) {
-      error = "frame " + std::to_string(i) + " of the recording has unknown keys";
+  constexpr std::uint64_t TailBytes = ReplayGatherFrames * ReplayFrameBytes;
+  const auto tooLong = [&] { return "the recording has bytes beyond its " + std::to_string(count) + " frames"; };
+  // What a regular file holds is known before a frame is read.
+  if (const std::int64_t size = in.KnownSize(); size >= static_cast<std::int64_t>(ReplayHeaderBytes)) {
+    const std::uint64_t body = static_cast<std::uint64_t>(size) - ReplayHeaderBytes;
+    if (count > body / ReplayFrameBytes) {
+      error = ClaimsMore(count, body / ReplayFrameBytes);
       return false;
     }
-    frames.push_back({DoubleOf(bits), p[8]});
+    if (body - count * ReplayFrameBytes > TailBytes) {
+      error = tooLong();
+      return false;
+    }
+  }
+
+  std::vector<TReplayFrame> frames;
+  if (in.KnownSize() >= 0) frames.reserve(static_cast<std::size_t>(count));  // held, checked above
+  // The frames in pieces, then the tail as one more piece: it is no longer than one.
+  std::uint8_t piece[TailBytes + 1];
+  std::uint64_t index = 0;
+  for (std::uint64_t left = count; left > 0;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, ReplayGatherFrames)) * ReplayFrameBytes;
+    const std::size_t n = in.Read(piece, want);
+    if (in.Failed()) {
+      error = cannotRead;
+      return false;
+    }
+    const std::size_t whole = n / ReplayFrameBytes;
+    // A pipe's frames arrive before it says how many: room grows with them, never past the count.
+    if (frames.capacity() < frames.size() + whole) {
+      frames.reserve(static_cast<std::size_t>(
+          std::min<std::uint64_t>(count, std::max<std::size_t>(2 * frames.capacity(), frames.size() + whole))));
+    }
+    for (std::size_t k = 0; k < whole; ++k, ++index) {
+      const std::uint8_t* p = piece + k * ReplayFrameBytes;
+      std::uint64_t bits = 0;
+      for (int b = 0; b < 8; ++b) bits |= static_cast<std::uint64_t>(p[b]) << (8 * b);
+      if ((p[8] & ~PollKeysKnown) != 0) {
+        error = UnknownKeys(index);
+        return false;
+      }
+      frames.push_back({DoubleOf(bits), p[8]});
+    }
+    if (n < want) {
+      error = ClaimsMore(count, index);
+      return false;
+    }
+    left -= whole;
+  }
+  const std::size_t tail = in.Read(piece, sizeof(piece));
+  if (in.Failed()) {
+    error = cannotRead;
+    return false;
+  }
+  if (tail > TailBytes) {
+    error = tooLong();
+    return false;
+  }
+  for (std::size_t k = 0; k < tail / ReplayFrameBytes; ++k) {
+    if ((piece[k * ReplayFrameBytes + 8] & ~PollKeysKnown) != 0) {
+      error = UnknownKeys(count + k);
+      return false;
+    }
   }
   out.GameVersion = std::move(version);
   out.Seed = seed;
   out.Frames = std::move(frames);
   return true;
 }
+}  // namespace
+
+bool ParseReplay(std::span<const std::uint8_t> bytes, TReplay& out, std::string& error) {
+  TByteSource in(bytes);
+  return ReadReplay(in, {}, out, error);
+}
 
 bool LoadReplay(const std::string& path, TReplay& out, std::string& error) {
-  std::ifstream in(PathOf(path), std::ios::binary);
-  if (!in) {
-    error = "cannot open " + path;
-    return false;
-  }
-  // Read in pieces, so what is kept is what the file really holds, whatever size it
-  // claims to have (a pipe or a device claims none).
-  std::vector<std::uint8_t> bytes;
-  constexpr std::size_t Piece = 1 << 16;
-  // Beyond this no recording of a game comes close (days of play).
-  constexpr std::size_t MaxBytes = std::size_t{1} << 30;
-  while (in) {
-    const std::size_t had = bytes.size();
-    if (had >= MaxBytes) {
-      error = path + " is too large for a recording";
+  TFile in;
+  switch (in.OpenRead(path)) {
+    case TFileOpen::foOpened:
+      return ReadReplay(in, "cannot read " + path, out, error);
+    case TFileOpen::foDirectory:
+      error = path + " is a directory, not a recording";
       return false;
-    }
-    bytes.resize(had + Piece);
-    in.read(reinterpret_cast<char*>(bytes.data() + had), Piece);
-    bytes.resize(had + static_cast<std::size_t>(in.gcount()));
+    case TFileOpen::foMissing:
+      break;
   }
-  if (in.bad()) {
-    error = "cannot read " + path;
-    return false;
-  }
-  return ParseReplay(bytes, out, error);
+  error = "cannot open " + path;
+  return false;
 }
 
 std::vector<std::uint8_t> SerializeReplay(const TReplay& replay) {
@@ -162,13 +228,10 @@ TReplayWriter::~TReplayWriter() {
 
 bool TReplayWriter::Open(const std::string& path, std::uint32_t seed, std::string& error) {
   path_ = path;
-  file_.open(PathOf(path), std::ios::binary | std::ios::out | std::ios::trunc);
   std::uint8_t header[ReplayHeaderBytes];
   PutHeader(header, GameVersion, seed, 0);
-  if (file_) file_.write(reinterpret_cast<const char*>(header), sizeof(header));
-  if (file_) file_.flush();
-  if (!file_) {
-    file_.close();
+  if (!file_.Create(path) || !file_.WriteAt(0, header, sizeof(header))) {
+    file_.Close();
     error = "cannot write the recording " + path;
     return false;
   }
@@ -181,9 +244,10 @@ bool TReplayWriter::Open(const std::string& path, std::uint32_t seed, std::strin
 
 bool TReplayWriter::Add(const TReplayFrame& frame, std::string& error) {
   if (!open_) return true;
-  if (written_ + pending_ == UINT32_MAX) {
+  if (written_ + pending_ == ReplayMaxFrames) {
+    Flush(error);
     open_ = false;
-    file_.close();
+    file_.Close();
     error = "the recording " + path_ + " is full; recording stops";
     return false;
   }
@@ -191,27 +255,25 @@ bool TReplayWriter::Add(const TReplayFrame& frame, std::string& error) {
   ++pending_;
   // A step that is negative or not a number adds no time; a huge one flushes at once.
   if (frame.Step > 0) pendingSeconds_ += frame.Step;
-  if (pending_ == PendingFrames || pendingSeconds_ >= FlushSeconds) return Flush(error);
+  if (pending_ == ReplayGatherFrames || pendingSeconds_ >= FlushSeconds) return Flush(error);
   return true;
 }
 
 bool TReplayWriter::Flush(std::string& error) {
   if (!open_) return true;
   if (pending_ > 0) {
-    file_.write(reinterpret_cast<const char*>(buffer_), pending_ * ReplayFrameBytes);
-    file_.flush();
+    // The frames first, then the count that covers them: a cut between the two leaves
+    // the frames as a tail the reader lets be.
     std::uint8_t count[4];
     PutU32(count, written_ + pending_);
-    file_.seekp(ReplayCountOffset);
-    file_.write(reinterpret_cast<const char*>(count), sizeof(count));
-    file_.seekp(0, std::ios::end);
-    file_.flush();
-  }
-  if (!file_) {
-    open_ = false;
-    file_.close();
-    error = "cannot write the recording " + path_ + "; recording stops";
-    return false;
+    const std::uint64_t end = ReplayHeaderBytes + std::uint64_t{written_} * ReplayFrameBytes;
+    if (!file_.WriteAt(end, buffer_, pending_ * ReplayFrameBytes) ||
+        !file_.WriteAt(ReplayCountOffset, count, sizeof(count))) {
+      open_ = false;
+      file_.Close();
+      error = "cannot write the recording " + path_ + "; recording stops";
+      return false;
+    }
   }
   written_ += pending_;
   pending_ = 0;

@@ -11,15 +11,21 @@
 //   36      9 N   the frames: the measured step (IEEE 754 double, seconds, before the
 //                 clamp, so it may be negative, huge or not a number) and the keys as
 //                 polled after the focus gate (Poll* bits)
-// The file holds exactly N frames; anything else is refused.
+// The writer puts each gathering of frames down before the count that covers them, so a
+// file cut off (the game killed, the disk full) holds the counted frames and after them
+// at most one gathering's bytes, perhaps ending inside a frame. The reader takes the N
+// counted frames and lets such a tail be: at most ReplayGatherFrames frames' bytes, its
+// whole frames' keys known. Everything else is refused as damaged: fewer bytes than N
+// frames, a longer tail, unknown key bits anywhere, a header that is not one, or more
+// than ReplayMaxFrames frames.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/poll_keys.h"
+#include "platform/files.h"
 
 inline constexpr char ReplayMagic[8] = {'K', 'A', 'L', 'V', 'R', 'E', 'P', 'L'};
 inline constexpr std::uint32_t ReplayFormatVersion = 1;
@@ -27,6 +33,11 @@ inline constexpr std::size_t ReplayVersionBytes = 16;
 inline constexpr std::size_t ReplayHeaderBytes = 36;
 inline constexpr std::size_t ReplayCountOffset = 32;
 inline constexpr std::size_t ReplayFrameBytes = 9;
+// The most frames the writer gathers before it writes them: the longest tail a cut leaves.
+inline constexpr std::size_t ReplayGatherFrames = 4096;
+// The most frames a recording holds (155 hours at 60 a second): what every build can keep
+// in memory. The writer stops there and the reader refuses a count above it.
+inline constexpr std::uint32_t ReplayMaxFrames = std::uint32_t{1} << 25;
 
 struct TReplayFrame {
   double Step;        // seconds, as measured
@@ -39,23 +50,29 @@ struct TReplay {
   std::vector<TReplayFrame> Frames;
 };
 
-// Parses a whole recording. False with a one-line reason in error (and out untouched)
-// when the bytes are not one: wrong magic or format version, a header or frames cut
-// short, bytes beyond the frames, a frame with unknown key bits, a version text that is
-// not printable ASCII. Allocates only for frames the bytes really hold.
+// Parses a whole recording, as above. False with a one-line reason in error (and out
+// untouched) when the bytes are not one: wrong magic or format version, a header or
+// frames cut short, too many bytes beyond the frames, a frame with unknown key bits, a
+// version text that is not printable ASCII. Allocates only for frames the bytes really
+// hold.
 bool ParseReplay(std::span<const std::uint8_t> bytes, TReplay& out, std::string& error);
 
-// Reads and parses the file at path (UTF-8). False with a one-line reason in error.
+// Reads the file at path (UTF-8) as ParseReplay reads bytes, with the same reasons, and
+// those of the file itself: "cannot open PATH", "PATH is a directory, not a recording",
+// "cannot read PATH". The header is read and checked first, then the frames it counts
+// and at most one gathering after them; nothing more is read, so a device or a pipe that
+// never ends is refused or read as far as its count. A regular file shorter than its count
+// is refused before any frame is read.
 bool LoadReplay(const std::string& path, TReplay& out, std::string& error);
 
 // The bytes of a recording, as the writer below lays them out (tests and tools).
 std::vector<std::uint8_t> SerializeReplay(const TReplay& replay);
 
 // Writes a recording as the game goes. Frames gather in fixed storage and reach the file
-// when a second of measured time has gathered or the storage is full, and at the end;
+// when a second of measured time has gathered or ReplayGatherFrames have, and at the end;
 // each write puts the frames down first and then the count that covers them, so a file
-// cut off at any moment (the process killed) still reads, up to its last write. Adding a
-// frame never allocates. After a failed write it records nothing more.
+// cut off at any moment (the process killed, the disk full) still reads, up to its last
+// count. Adding a frame never allocates. After a failed write it records nothing more.
 class TReplayWriter {
  public:
   TReplayWriter() = default;
@@ -76,15 +93,14 @@ class TReplayWriter {
   std::uint32_t Seed() const { return seed_; }
 
  private:
-  static constexpr std::size_t PendingFrames = 4096;
   static constexpr double FlushSeconds = 1.0;
 
-  std::ofstream file_;
+  TFile file_;
   bool open_ = false;
   std::string path_;
   std::uint32_t seed_ = 0;
   std::uint32_t written_ = 0;
   std::uint32_t pending_ = 0;
   double pendingSeconds_ = 0;
-  std::uint8_t buffer_[PendingFrames * ReplayFrameBytes] = {};
+  std::uint8_t buffer_[ReplayGatherFrames * ReplayFrameBytes] = {};
 };

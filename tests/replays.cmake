@@ -6,8 +6,11 @@ if(KALVERN_PLATFORM STREQUAL "web")
   # Plain node: the emulator the toolchain names passes options this node refuses.
   find_program(KALVERN_REPLAY_NODE node REQUIRED)
   set(replay_program ${KALVERN_REPLAY_NODE} $<TARGET_FILE:kalvern_node>)
+  set(edges_program ${replay_program})
 else()
   set(replay_program kalvern)
+  # A script is not started through the emulator: it is given it.
+  set(edges_program ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:kalvern>)
 endif()
 set(replay_dir ${CMAKE_CURRENT_SOURCE_DIR}/data/replays)
 file(GLOB recordings CONFIGURE_DEPENDS ${replay_dir}/*.kvr)
@@ -26,3 +29,14 @@ foreach(recording ${recordings})
     PASS_REGULAR_EXPRESSION "(^|\n)${expected}\r?\n"
     ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
 endforeach()
+
+# Devices, a folder, a sparse file and a FIFO given as recordings, and an answer that
+# cannot be written, each said alike by every build (tests/recording_edges.sh).
+if(CMAKE_HOST_UNIX)
+  set(edges_recording ${replay_dir}/game-over-on-level-1)
+  file(STRINGS ${edges_recording}.line edges_line LIMIT_COUNT 1)
+  add_test(NAME replay.edges COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/recording_edges.sh
+    ${edges_recording}.kvr "${edges_line}" ${edges_program})
+  set_tests_properties(replay.edges PROPERTIES LABELS unit TIMEOUT 120
+    ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy")
+endif()

@@ -11,6 +11,13 @@
 #include "platform/common/embedded_table.h"
 #include "platform/web/web_driver.h"
 
+// For the POSIX file calls (platform/common/files_posix.cpp): node's file system reads an
+// opened file by position, which a pipe or a terminal refuses; this one goes in order.
+EM_JS(void, kalvern_read_in_order, (int fd), {
+  const stream = FS.getStream(fd);
+  if (stream) stream.seekable = false;
+});
+
 namespace {
 
 EM_JS(int, kw_has_page, (), { return KalvernPage.hasPage ? 1 : 0; });

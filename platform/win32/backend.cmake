@@ -3,6 +3,7 @@
 # the toolkit core above it is the shared one. Each win_*.cpp is one part of the driver.
 set(KALVERN_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/win_audio.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win_files.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_kernel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_pad.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_picture.cpp
@@ -12,9 +13,11 @@ target_sources(kalvern_platform PRIVATE ${KALVERN_WIN32_SOURCES})
 # The system headers' own names, kept out of the way of ours (UNICODE: the W functions).
 set_source_files_properties(${KALVERN_WIN32_SOURCES} PROPERTIES
   COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE;_WIN32_WINNT=0x0A00")
-target_link_libraries(kalvern_platform PRIVATE winmm windowscodecs ole32 uuid gdi32 user32)
-# The executable's RCDATA are the embedded resources (FindEmbedded), not the shared table.
+target_link_libraries(kalvern_platform PRIVATE winmm windowscodecs ole32 uuid gdi32 user32 shell32)
+# The executable's RCDATA are the embedded resources (FindEmbedded), not the shared table;
+# files go through the UTF-16 calls.
 set(KALVERN_BACKEND_OWN_RESOURCES ON)
+set(KALVERN_BACKEND_OWN_FILES ON)
 
 
 # kalvern_backend_resources(<target> NAME FILE [NAME FILE ...])

@@ -13,6 +13,7 @@
 
 #include "app/replay_file.h"
 #include "app/version.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -100,14 +101,22 @@ std::vector<HostileCase> HostileCases() {
        [](auto& b) { b[26] = 'x'; });
   with("more frames claimed than held", "claims 6 frames but holds 5",
        [](auto& b) { PutU32(b, ReplayCountOffset, 6); });
-  with("billions of frames claimed", "claims 4294967295 frames but holds 5",
+  with("billions of frames claimed", "claims 4294967295 frames, more than the 33554432",
        [](auto& b) { PutU32(b, ReplayCountOffset, 0xFFFFFFFF); });
+  with("one frame more than a recording holds", "claims 33554433 frames, more than",
+       [](auto& b) { PutU32(b, ReplayCountOffset, ReplayMaxFrames + 1); });
   with("last frame cut short", "claims 5 frames but holds 4", [](auto& b) { b.pop_back(); });
-  with("frames beyond the count", "bytes beyond its 4 frames",
-       [](auto& b) { PutU32(b, ReplayCountOffset, 4); });
-  with("a byte beyond the frames", "bytes beyond its 5 frames", [](auto& b) { b.push_back(0); });
   with("unknown key bits", "frame 2 of the recording has unknown keys",
        [](auto& b) { b[ReplayHeaderBytes + 2 * ReplayFrameBytes + 8] |= 0x40; });
+  // Beyond the count lies at most what one cut write leaves: more is damage.
+  with("a tail longer than one gathering", "bytes beyond its 0 frames", [](auto& b) {
+    PutU32(b, ReplayCountOffset, 0);
+    b.resize(ReplayHeaderBytes + ReplayGatherFrames * ReplayFrameBytes + 1);
+  });
+  with("a tail frame with unknown keys", "frame 4 of the recording has unknown keys", [](auto& b) {
+    PutU32(b, ReplayCountOffset, 3);
+    b[ReplayHeaderBytes + 4 * ReplayFrameBytes + 8] = 0x80;
+  });
   return cases;
 }
 
@@ -125,8 +134,40 @@ TEST(ReplayFile, RefusesHostileFilesWithOneLine) {
   }
 }
 
+// What a cut write leaves after the counted frames is let be: the counted frames are read.
+TEST(ReplayFile, ReadsTheCountedFramesOfAFileCutShort) {
+  const std::vector<std::uint8_t> good = SerializeReplay(Sample(5));
+  const std::uint32_t gather = ReplayGatherFrames;
+  struct Case {
+    const char* name;
+    std::uint32_t count;
+    std::size_t size;  // the bytes kept of a file holding all its frames
+    std::size_t padTo;  // then grown with frames of no keys to this size (0: not)
+  } cases[] = {
+      {"whole frames beyond the count", 2, good.size(), 0},
+      {"a frame cut inside", 3, good.size() - 4, 0},
+      {"one byte of a frame", 4, good.size() - 8, 0},
+      {"the header alone counted", 0, good.size(), 0},
+      {"a whole gathering beyond the count", 0, 0, ReplayHeaderBytes + gather * ReplayFrameBytes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> b = good;
+    if (c.size) b.resize(c.size);
+    if (c.padTo) b.resize(c.padTo, 0);
+    PutU32(b, ReplayCountOffset, c.count);
+    TReplay out;
+    std::string error;
+    ASSERT_TRUE(ParseReplay(b, out, error)) << error;
+    ASSERT_EQ(out.Frames.size(), c.count);
+    const TReplay want = Sample(5);
+    for (std::size_t i = 0; i < c.count; ++i) EXPECT_EQ(out.Frames[i].Keys, want.Frames[i].Keys);
+  }
+}
+
 // Mutations of a good file, many of them: whatever the bytes, the reader returns, and it
-// accepts only what writes back to the same bytes, holding no more frames than the bytes.
+// accepts only what writes back to the same bytes but for one gathering's tail at most,
+// holding no more frames than the bytes.
 TEST(ReplayFile, FuzzedFilesAreReadOrRefusedNeverMisread) {
   const std::vector<std::uint8_t> good = SerializeReplay(Sample(40));
   std::mt19937 rng(20);
@@ -166,7 +207,10 @@ TEST(ReplayFile, FuzzedFilesAreReadOrRefusedNeverMisread) {
     if (ParseReplay(b, out, error)) {
       ++accepted;
       ASSERT_LE(out.Frames.size() * ReplayFrameBytes, b.size());
-      ASSERT_EQ(SerializeReplay(out), b) << "iteration " << iteration;
+      const std::vector<std::uint8_t> again = SerializeReplay(out);
+      ASSERT_LE(again.size(), b.size());
+      ASSERT_LE(b.size() - again.size(), ReplayGatherFrames * ReplayFrameBytes);
+      ASSERT_TRUE(std::equal(again.begin(), again.end(), b.begin())) << "iteration " << iteration;
     } else {
       ++refused;
       ASSERT_FALSE(error.empty());
@@ -193,9 +237,10 @@ TEST(ReplayFile, LoadsFromAFileAndSaysWhenItCannot) {
 
   EXPECT_FALSE(LoadReplay(path, r, error));
   EXPECT_EQ(error, "cannot open " + path);
-  // A folder opens on some systems and reads as nothing, or does not open at all.
-  EXPECT_FALSE(LoadReplay(std::filesystem::temp_directory_path().string(), r, error));
-  EXPECT_EQ(error.find('\n'), std::string::npos);
+  // A folder is said as one on every system (some open it, some do not).
+  const std::string folder = std::filesystem::temp_directory_path().string();
+  EXPECT_FALSE(LoadReplay(folder, r, error));
+  EXPECT_EQ(error, folder + " is a directory, not a recording");
 }
 
 TEST(ReplayWriter, AFileCutOffAnyTimeReadsUpToItsLastSecond) {
@@ -245,6 +290,59 @@ TEST(ReplayWriter, AFileCutOffAnyTimeReadsUpToItsLastSecond) {
   EXPECT_EQ(r.Frames.size(), total);
   EXPECT_EQ(r.Frames.back().Keys, PollZap);
   std::filesystem::remove(path);
+}
+
+// The game killed after any of the writer's writes, or the disk filling up at any byte:
+// the file reads back as every frame up to the last count written, and the writer says
+// once, in one line, that recording stops.
+TEST(ReplayWriter, AFileCutAfterAnyWriteReadsUpToItsLastCount) {
+  // Three seconds of frames, one write of the frames and one of the count a second, after
+  // the header: 7 writes.
+  constexpr int Seconds = 3, PerSecond = 60;
+  constexpr std::uint64_t Second = PerSecond * ReplayFrameBytes;
+  struct Cut {
+    const char* name;
+    int writes;            // the writes that reach the file (-1: all)
+    std::int64_t endBytes; // the disk's room (-1: enough)
+    std::size_t frames;    // what the file reads back as
+  } cuts[] = {
+      {"after the header", 1, -1, 0},
+      {"after the first frames, before their count", 2, -1, 0},
+      {"after the first count", 3, -1, 60},
+      {"after the second frames", 4, -1, 60},
+      {"after the second count", 5, -1, 120},
+      {"after the third frames", 6, -1, 120},
+      {"no cut", -1, -1, 180},
+      {"disk full inside the first second's frames", -1, ReplayHeaderBytes + 100, 0},
+      {"disk full at a frame's end", -1, ReplayHeaderBytes + Second + 9 * 7, 60},
+      {"disk full inside a frame", -1, ReplayHeaderBytes + 2 * Second + 9 * 30 + 4, 120},
+      {"disk full right after two seconds", -1, ReplayHeaderBytes + 2 * Second, 120},
+  };
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.name);
+    const std::string path = TempPath("cut");
+    std::string error;
+    int failures = 0;
+    {
+      TReplayWriter w;
+      ASSERT_TRUE(w.Open(path, 99, error)) << error;
+      platform_testing::LimitFileWrites(c.writes < 0 ? -1 : c.writes - 1, c.endBytes);
+      for (int i = 0; i < Seconds * PerSecond; ++i) {
+        if (!w.Add({1.0 / PerSecond + 1e-9, static_cast<std::uint8_t>(i % 32)}, error)) {
+          ++failures;
+          EXPECT_EQ(error, "cannot write the recording " + path + "; recording stops");
+        }
+      }
+    }
+    platform_testing::LimitFileWrites(-1, -1);
+    EXPECT_EQ(failures, c.frames == Seconds * PerSecond ? 0 : 1);
+    TReplay r;
+    ASSERT_TRUE(LoadReplay(path, r, error)) << error;
+    EXPECT_EQ(r.Seed, 99u);
+    ASSERT_EQ(r.Frames.size(), c.frames);
+    for (std::size_t i = 0; i < c.frames; ++i) ASSERT_EQ(r.Frames[i].Keys, i % 32) << "frame " << i;
+    std::filesystem::remove(path);
+  }
 }
 
 TEST(ReplayWriter, AFileThatCannotBeWrittenIsSaidInOneLine) {

@@ -21,8 +21,10 @@ E2E_GAME_PID=""
 E2E_PULSE_PID=""
 E2E_PULSE_RUN=""
 E2E_PAREC_PID=""
-# Environment every start of the program gets (VAR=value words), besides its own.
+# Environment every start of the program gets (VAR=value words), besides its own, and the
+# arguments it is started with.
 E2E_ENV=()
+E2E_ARGS=()
 case $E2E_PROFILE in
   native)
     E2E_RUN=()
@@ -131,7 +133,7 @@ e2e_open_main_window() {
 
 # Starts the program without waiting for any window (for splash tests).
 e2e_launch() {
-  env "${E2E_ENV[@]}" "$@" "${E2E_RUN[@]}" "$E2E_EXE" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
+  env "${E2E_ENV[@]}" "$@" "${E2E_RUN[@]}" "$E2E_EXE" "${E2E_ARGS[@]}" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
   E2E_GAME_PID=$!
 }
 

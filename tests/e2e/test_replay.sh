@@ -134,6 +134,46 @@ frames=$(echo "$line" | sed -n 's/^frames \([0-9]*\) .*/\1/p')
 # 3.5 s played at the display's pace; at most the last second is lost.
 [ "${frames:-0}" -ge 60 ] || e2e_fail "the killed game kept only ${frames:-no} frames"
 
+# ---- killed between a write of frames and the count that covers them, or by a full disk
+# The game started by a wrapper that first runs the shell line $1 (a limit), then becomes
+# the command that follows; nothing is pressed: the title screen's frames are recorded.
+with_prefix() {
+  local wrapper=$E2E_OUT/kalvern-with-prefix
+  { echo '#!/bin/sh'; echo "$1"; shift; printf 'exec'; printf ' %q' "$@"; echo; } >"$wrapper"
+  chmod +x "$wrapper"
+  E2E_EXE=$wrapper
+}
+count_of() { od -An -tu4 -j32 -N4 "$1" | tr -d ' '; }
+# The 5th positioned write is the second second's count: the kill lands on entering it,
+# after the frames it would count.
+cut=$E2E_OUT/cut.kvr
+rm -f "$cut"
+with_prefix 'ulimit -c 0' strace -f -qq -o /dev/null -e trace=pwrite64 \
+  -e inject=pwrite64:signal=SIGKILL:when=5 "$GAME" --record "$cut"
+e2e_launch
+e2e_wait_exit 90 || e2e_fail "the game under strace was not killed at its 5th write"
+size=$(stat -c %s "$cut")
+count=$(count_of "$cut")
+[ $(( (size - 36) / 9 )) -gt "$count" ] ||
+  e2e_fail "the kill did not fall between frames and count: $size bytes, $count counted"
+line=$(verify "$cut" 2>"$e") || e2e_fail "a game killed between two writes does not read: $(cat "$e")"
+e2e_log "killed between frames and count ($size bytes, $count counted): $line"
+[[ $line == "frames $count "* ]] || e2e_fail "the killed game read as '$line', not its $count frames"
+
+# A disk that fills up: at 12 KiB (24 blocks of 512 bytes) the game is stopped (SIGXFSZ)
+# inside a write of frames. The sound goes nowhere: the sound server's client would size
+# its shared memory past the limit first.
+full=$E2E_OUT/full.kvr
+rm -f "$full"
+with_prefix 'ulimit -c 0; ulimit -f 24; export SDL_AUDIODRIVER=dummy' "$GAME" --record "$full"
+e2e_launch
+e2e_wait_exit 120 || e2e_fail "the game was not stopped by the full disk"
+[ "$(stat -c %s "$full")" -eq 12288 ] || e2e_fail "the full disk left $(stat -c %s "$full") bytes"
+line=$(verify "$full" 2>"$e") || e2e_fail "a recording cut by a full disk does not read: $(cat "$e")"
+e2e_log "cut by a full disk: $line"
+frames=$(echo "$line" | sed -n 's/^frames \([0-9]*\) .*/\1/p')
+[ "${frames:-0}" -gt 1000 ] || e2e_fail "the full disk's recording kept only ${frames:-no} frames"
+
 # ---- a recording that cannot be written ---------------------------------------------
 with_args --record /nonexistent-folder/game.kvr
 e2e_start_game
