@@ -68,6 +68,6 @@ std::string_view HelpText() {
          "  --version      show the version and exit\n"
          "\n"
          "Exit status: 0 when the game or the replay ends; 1 when no display can be\n"
-         "opened or the display goes away; 2 for a bad command line or a recording that\n"
-         "cannot be read.\n";
+         "opened, the display goes away or the answer cannot be written; 2 for a bad\n"
+         "command line or a recording that cannot be read.\n";
 }
