@@ -138,10 +138,10 @@ e2e_launch() {
 }
 
 # Waits up to 15 s (20 under wine) for the main window; prints its id. Natively the
-# splash is closed with Enter whenever one is up (any other visible window of the game).
-# Under wine it is left to its timer: wine keeps one keyboard state for all its programs,
-# and a key that closes the splash could still be down when the main window takes the
-# keyboard.
+# splash is closed with a click whenever one is up (any other visible window of the
+# game): a click that comes too late lands on the main window, which takes none, where
+# Enter, still down when the main window came up on a busy machine, began a game there.
+# Under wine the splash is left to its timer.
 e2e_main_window() {
   local i id other
   for i in $(seq 1 "$(e2e_pick 150 200)"); do
@@ -149,9 +149,8 @@ e2e_main_window() {
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     if [ "$E2E_PROFILE" = native ] && [ $((i % 10)) -eq 5 ]; then
       other=$(xdotool search --onlyvisible --pid "$E2E_GAME_PID" 2>/dev/null | head -n 1 || true)
-      if [ -n "$other" ]; then
-        xdotool windowfocus "$other" 2>/dev/null || true
-        xdotool key Return 2>/dev/null || true
+      if [ -n "$other" ] && [ "$(xdotool getwindowname "$other" 2>/dev/null)" != "$E2E_CAPTION" ]; then
+        xdotool mousemove --window "$other" 20 20 click 1 2>/dev/null || true
       fi
     fi
     kill -0 "$E2E_GAME_PID" 2>/dev/null || return 1

@@ -85,19 +85,32 @@ ship_lane() {
   done
   return 1
 }
+# Returns once the game has presented the frame that read the last tap: it reads the
+# pad again in the frame after it, and the first of these two taps may still be read in
+# that same frame. The stick's vertical axis steers nothing.
+presented() { tap axis lefty 0; tap axis lefty 0; }
+# The lives as the HUD shows them in FILE: its pixels where the digit is drawn.
+read -r lx0 ly0 <<<"$(e2e_geometry_tool --window 1024 768 --at 0 0 text lives 3 6 0 0)"
+read -r lx1 ly1 <<<"$(e2e_geometry_tool --window 1024 768 --at 0 0 text lives 3 6 1 2)"
+LIVES_CELL="$((lx1 - lx0 + 3))x$((ly1 - ly0 + 3))+$((lx0 - 1))+$((ly0 - 1))"
+lives_seen() { convert "$1" -crop "$LIVES_CELL" +repage rgb:- | md5sum; }
 # step NAME DELTA TAP...: a tap that the game reads in one frame must move the ship
-# DELTA lanes.
+# DELTA lanes. A step that met a lost ship is tried again for a minute: the slower the
+# machine, the longer each look, and the more ships the idle game loses meanwhile.
 step() {
-  local attempt before after name=$1 delta=$2
+  local before after lives name=$1 delta=$2 deadline=$((SECONDS + 60))
   shift 2
-  for attempt in 1 2 3; do
+  while [ $SECONDS -lt $deadline ]; do
     before=$(ship_lane) || e2e_fail "$name: no ship in sight"
+    lives=$(lives_seen "$E2E_OUT/look.png")
     tap "$@"
-    # The frame that read the tap has stepped; its picture follows within a frame or two.
-    sleep 0.3
+    presented
     look "$E2E_OUT/$name.png"
     after=$(marked_lane "$E2E_OUT/$name.png")
     [ -n "$after" ] || { e2e_log "$name: the ship was lost meanwhile, again"; continue; }
+    # Lost and back already, where it was lost, at a slow machine's pace.
+    [ "$(lives_seen "$E2E_OUT/$name.png")" = "$lives" ] ||
+      { e2e_log "$name: a ship was lost meanwhile, again"; continue; }
     [ "$after" -eq $(((before + delta + 16) % 16)) ] ||
       e2e_fail "$name: the ship went from lane $before to $after, want $delta"
     e2e_log "$name: lane $before -> $after"
