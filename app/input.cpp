@@ -25,11 +25,14 @@ std::uint8_t TForm1::ReadKeys() const {
   // Esc closes at once: nothing else of this poll is read.
   if (KeyDown(VK_ESCAPE)) return PollEscape;
   std::uint8_t keys = 0;
+  // Space is read once: a tap shorter than a frame shows at one read only, and it both
+  // fires and starts.
+  const bool space = KeyDown(VK_SPACE);
   if (KeyDown(VK_LEFT) || KeyDown('A')) keys |= PollLeft;
   if (KeyDown(VK_RIGHT) || KeyDown('D')) keys |= PollRight;
-  if (KeyDown(VK_SPACE) || KeyDown(VK_UP) || KeyDown('W')) keys |= PollFire;
+  if (space || KeyDown(VK_UP) || KeyDown('W')) keys |= PollFire;
   if (KeyDown(VK_SHIFT) || KeyDown(VK_DOWN) || KeyDown('Z') || KeyDown('Y')) keys |= PollZap;
-  if (KeyDown(VK_RETURN) || KeyDown(VK_SPACE)) keys |= PollStart;
+  if (KeyDown(VK_RETURN) || space) keys |= PollStart;
   // Pads count through the same focus gate as the keyboard.
   for (int i = 0; i < MaxGamepads; ++i) keys |= PadKeys(ReadGamepad(i));
   return keys;

@@ -18,7 +18,12 @@ constexpr int VK_DOWN = 0x28;
 // while the key is down. Letters are resolved through the active keyboard layout, so 'Z'
 // is the key that types z, wherever it sits; on a layout that cannot type the letter at
 // all (Cyrillic, Greek, Hebrew) it is the key at the letter's place on a US keyboard.
-// Other bits are 0. The keyboard alone: gamepads are read apart (platform/gamepad.h).
+// Other bits are 0. A key that went down in the main form's window and is up again by the
+// time it is read still reads as down at that one read, so a press shorter than a frame
+// is not lost; a held key reads as down at every read. While Alt is down, Space reads as
+// up until it is released (Alt+Space is the window menu's, as Alt+Enter is the fullscreen
+// toggle's; see TApplication::Run). The keyboard alone: gamepads are read apart
+// (platform/gamepad.h).
 std::int16_t GetAsyncKeyState(int vk);
 
 // The window that has the keyboard focus, or 0 when none of ours has it.

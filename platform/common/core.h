@@ -72,10 +72,14 @@ void LeaveLoop();
 
 // The fullscreen toggle: a fresh press (not an auto-repeat) of F11, or of Enter with Alt.
 bool IsFullScreenToggle(int vk, std::uint32_t shift, bool repeat);
-// The Enter of an Alt+Enter reached nobody: GetAsyncKeyState(VK_RETURN) reads it as up
-// until it is released (or a plain Enter is pressed).
-void HideEnterUntilReleased();
-void EnterPressedPlainly();
+// A key's down event reached a window. Enter or Space with Alt is a chord of the system's
+// (the fullscreen toggle, the window menu): GetAsyncKeyState reads that key as up until it
+// is released or pressed again plainly. Any other fresh press in the main window is kept
+// until GetAsyncKeyState next reads the key, which then reads it as down even if it is up
+// again by then.
+void KeyWentDown(int vk, std::uint32_t shift, bool repeat, bool mainWindow);
+// Drops the presses not yet read.
+void ForgetPresses();
 
 // A copy to the window has been shown: the end, so far, of this frame for the frame
 // wait's measure (frame_wait.cpp), whose rate follows this window's display.

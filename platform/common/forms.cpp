@@ -22,17 +22,12 @@ void TForm::Impl::Resized(int /*w*/, int /*h*/) {
 void TForm::Impl::CloseRequested() { form.Close(); }
 
 void TForm::Impl::KeyDown(int vk, std::uint32_t shift, bool repeat) {
-  const bool alt = (shift & ssAlt) != 0;
-  if (Application.MainForm() == &form) {
-    if (platcommon::IsFullScreenToggle(vk, shift, repeat)) form.SetFullScreen(!form.FullScreen());
-    // Alt+Enter is the toggle and nothing else: its Enter, and that Enter's repeats, reach
-    // neither the key event nor the key state.
-    if (vk == VK_RETURN && alt) {
-      platcommon::HideEnterUntilReleased();
-      return;
-    }
-  }
-  if (vk == VK_RETURN && !alt) platcommon::EnterPressedPlainly();
+  const bool main = Application.MainForm() == &form;
+  if (main && platcommon::IsFullScreenToggle(vk, shift, repeat)) form.SetFullScreen(!form.FullScreen());
+  platcommon::KeyWentDown(vk, shift, repeat, main);
+  // Alt+Enter is the toggle and nothing else: its Enter, and that Enter's repeats, reach
+  // neither the key event nor the key state.
+  if (main && vk == VK_RETURN && (shift & ssAlt) != 0) return;
   if (!form.OnKeyDown) return;
   auto key = static_cast<std::uint16_t>(vk);
   form.OnKeyDown(&form, key, static_cast<TShiftState>(shift & (ssShift | ssAlt | ssCtrl)));
@@ -68,6 +63,8 @@ TForm::TForm() : impl_(std::make_unique<Impl>(*this)) {
 
 TForm::~TForm() {
   platcommon::UnregisterForm(this);
+  // A press left unread belongs to a window that is going: the next window does not see it.
+  platcommon::ForgetPresses();
   impl_->Reclaim();
   if (impl_->window != 0) drv::Active().CloseWindow(impl_->window);
 }

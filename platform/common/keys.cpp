@@ -12,25 +12,35 @@ struct KeyOverride {
   HWND focus = 0;
 };
 KeyOverride g_override;
-// The Enter of an Alt+Enter, still down: the fullscreen toggle's, not the game's.
-bool g_enterHidden = false;
+// Presses in the main window not yet read: a key that went down and up again between two
+// polls still reads as down once.
+std::array<bool, 256> g_pressed{};
+// The Enter of an Alt+Enter and the Space of an Alt+Space, still down: the chord's (the
+// fullscreen toggle, the window menu), not the game's.
+std::array<bool, 256> g_chordHidden{};
 
 bool InRange(int vk) { return vk >= 0 && vk < 256; }
 
 constexpr int VkAlt = 0x12;
 
+bool IsChordKey(int vk) { return vk == VK_RETURN || vk == VK_SPACE; }
+
 bool KeyboardHolds(drv::Driver& d, int vk) {
   if (g_override.on) return InRange(vk) && g_override.down[static_cast<std::size_t>(vk)];
   if (vk <= 0 || vk > 0xFE) return false;
-  if (vk != VK_RETURN) return d.KeyIsDown(vk);
-  if (!d.KeyIsDown(VK_RETURN)) {
-    g_enterHidden = false;  // released: the next press is the game's
-    return false;
+  const auto i = static_cast<std::size_t>(vk);
+  const bool pressed = g_pressed[i];
+  g_pressed[i] = false;
+  const bool down = d.KeyIsDown(vk);
+  if (!IsChordKey(vk)) return down || pressed;
+  if (!down) {
+    g_chordHidden[i] = false;  // released: the next press is the game's
+    return pressed;
   }
-  // Enter with Alt down is the chord's, also when the key state shows it before the loop
-  // has handled the key's event (a frame polls right after the system's input is read).
-  if (d.KeyIsDown(VkAlt)) g_enterHidden = true;
-  return !g_enterHidden;
+  // A chord with Alt is the system's, also when the key state shows it before the loop has
+  // handled the key's event (a frame polls right after the system's input is read).
+  if (d.KeyIsDown(VkAlt)) g_chordHidden[i] = true;
+  return !g_chordHidden[i];
 }
 
 }  // namespace
@@ -45,8 +55,19 @@ HWND GetFocus() {
 }
 
 namespace platcommon {
-void HideEnterUntilReleased() { g_enterHidden = true; }
-void EnterPressedPlainly() { g_enterHidden = false; }
+void KeyWentDown(int vk, std::uint32_t shift, bool repeat, bool mainWindow) {
+  if (!InRange(vk)) return;
+  const auto i = static_cast<std::size_t>(vk);
+  if (IsChordKey(vk)) {
+    if ((shift & ssAlt) != 0) {
+      g_chordHidden[i] = true;
+      return;
+    }
+    g_chordHidden[i] = false;
+  }
+  if (mainWindow && !repeat) g_pressed[i] = true;
+}
+void ForgetPresses() { g_pressed.fill(false); }
 }  // namespace platcommon
 
 namespace platform_testing {

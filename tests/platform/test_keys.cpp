@@ -22,8 +22,24 @@ class Keys : public ::testing::Test {
   }
   void TearDown() override {
     platform_testing::SetKeyOverride(false);
+    Application.DestroyForms();
     Application.ProcessMessages();
   }
+  // The main form, shown, with a count of the key events it heard.
+  TForm& MainForm() {
+    struct Main : TForm {};
+    Main* main = nullptr;
+    Application.CreateForm(main);
+    main->OnKeyDown = [this](TObject*, std::uint16_t&, TShiftState) { ++heard_; };
+    main->Show();
+    PumpFor(5);
+    return *main;
+  }
+  // Waits until the main form has heard n key events in all.
+  bool Heard(int n) {
+    return contract::PumpUntil([&] { return heard_ >= n; }, 2000);
+  }
+  int heard_ = 0;
 };
 
 constexpr int kGameKeys[] = {VK_LEFT, VK_RIGHT, VK_UP,    VK_DOWN,   VK_SPACE, VK_SHIFT,
@@ -132,4 +148,83 @@ TEST_F(Keys, SeamReportsExactlyTheKeysAndFocusTheTestSets) {
   platform_testing::SetKeyOverride(true);
   EXPECT_EQ(GetAsyncKeyState('A'), 0);
   EXPECT_EQ(GetFocus(), 0u);
+}
+
+// A key that went down and up again before the poll reads as down at the next read, and
+// at that one only; a key held reads as down at every read. Only the main window's presses
+// count (a dialog's key is not the game's), and a window that goes takes its unread
+// presses along.
+TEST_F(Keys, APressShorterThanAPollIsReadOnce) {
+  TForm& main = MainForm();
+  int events = 0;
+  for (int vk : kGameKeys) {
+    SCOPED_TRACE(vk);
+    Probe().Press(main.Handle(), vk);
+    Probe().Release(vk);
+    ASSERT_TRUE(Heard(++events));
+    EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), 0x8000u) << "the tap";
+    EXPECT_EQ(GetAsyncKeyState(vk), 0) << "read once";
+  }
+  Probe().Press(main.Handle(), VK_LEFT);
+  ASSERT_TRUE(Heard(++events));
+  for (int read = 0; read < 3; ++read) EXPECT_NE(GetAsyncKeyState(VK_LEFT), 0) << "held";
+  Probe().Release(VK_LEFT);
+  PumpFor(5);
+  EXPECT_EQ(GetAsyncKeyState(VK_LEFT), 0) << "released after it was read";
+
+  // An auto-repeat is no fresh press.
+  Probe().Press(main.Handle(), VK_RIGHT, 0, true);
+  Probe().Release(VK_RIGHT);
+  ASSERT_TRUE(Heard(++events));
+  EXPECT_EQ(GetAsyncKeyState(VK_RIGHT), 0) << "auto-repeat";
+
+  TForm other;
+  other.Show();
+  int otherHeard = 0;
+  other.OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++otherHeard; };
+  Probe().Press(other.Handle(), 'D');
+  Probe().Release('D');
+  ASSERT_TRUE(contract::PumpUntil([&] { return otherHeard == 1; }, 2000));
+  EXPECT_EQ(GetAsyncKeyState('D'), 0) << "a tap in another window";
+
+  Probe().Press(main.Handle(), 'W');
+  Probe().Release('W');
+  ASSERT_TRUE(Heard(++events));
+  Application.DestroyForms();
+  EXPECT_EQ(GetAsyncKeyState('W'), 0) << "a tap left unread when the window went";
+}
+
+// Alt+Space is the window menu's: its Space reads as up until it is released, however the
+// chord is played, and a plain Space after it is the game's again.
+TEST_F(Keys, TheSpaceOfAltSpaceReadsAsUpUntilReleased) {
+  TForm& main = MainForm();
+  constexpr int VkAlt = 0x12;
+  int events = 0;
+  Probe().Press(main.Handle(), VkAlt, ssAlt);
+  Probe().Press(main.Handle(), VK_SPACE, ssAlt);
+  EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0) << "polled before the loop saw the key";
+  events += 2;
+  ASSERT_TRUE(Heard(events));
+  EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0) << "held with Alt";
+  Probe().Release(VkAlt);
+  PumpFor(5);
+  EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0) << "Alt let go first, Space still held";
+  Probe().Release(VK_SPACE);
+  PumpFor(5);
+  EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0) << "released";
+
+  // A quick chord, down and up before the poll, leaves no press behind.
+  Probe().Press(main.Handle(), VkAlt, ssAlt);
+  Probe().Press(main.Handle(), VK_SPACE, ssAlt);
+  Probe().Release(VK_SPACE);
+  Probe().Release(VkAlt);
+  events += 2;
+  ASSERT_TRUE(Heard(events));
+  EXPECT_EQ(GetAsyncKeyState(VK_SPACE), 0) << "quick chord";
+
+  Probe().Press(main.Handle(), VK_SPACE);
+  ASSERT_TRUE(Heard(++events));
+  EXPECT_NE(GetAsyncKeyState(VK_SPACE), 0) << "a plain Space after the chord";
+  Probe().Release(VK_SPACE);
+  PumpFor(5);
 }
