@@ -71,12 +71,16 @@ double ClampFrameStep(double measured) {
   return measured;
 }
 
-void TForm1::RunFrame(double measured) {
+void TForm1::StepFrame(double measured) {
   FFrameStep = measured;
   const double dt = ClampFrameStep(measured);
   FGameTime += dt;
   PollInput();
   UpdateGame(dt);
+}
+
+void TForm1::RunFrame(double measured) {
+  StepFrame(measured);
   RenderFrame();
 }
 
@@ -92,6 +96,13 @@ void TForm1::AppIdle(TObject* /*Sender*/, bool& Done) {
     if (!TakeReplayFrame(now)) {
       Sleep(1);
       return;
+    }
+    // The display shows one picture per refresh: frames recorded closer together than
+    // that are stepped through unseen, and the latest of those due is drawn, so the
+    // replay keeps the pace it was played at. A recorded Esc is the last frame.
+    while ((FReplayKeys & PollEscape) == 0 && ReplayFrameDue(now)) {
+      StepFrame(FFrameStep);
+      TakeReplayFrame(now);
     }
     measured = FFrameStep;
   }

@@ -104,9 +104,13 @@ class TForm1 : public TForm {
   // while it is not yet due (in the window), and once the replay is over, when it closes
   // the window. Sets FFrameStep and FReplayKeys.
   bool TakeReplayFrame(std::int64_t now);
+  // True when the replay has a next frame and, in the window, its time has come by now.
+  bool ReplayFrameDue(std::int64_t now) const;
   // One frame of the game without presenting it: the clamped step onto the clock, the
   // poll, the frame step, the picture.
   void RunFrame(double measured);
+  // RunFrame without the picture: a replayed frame the display has no refresh for.
+  void StepFrame(double measured);
 
   // ---- game state and pools -----------------------------------------------------------
   std::int32_t FScore = 0;

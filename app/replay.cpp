@@ -25,15 +25,18 @@ void TForm1::StartReplay(std::unique_ptr<TReplay> replay) {
   FReplayDue = FReplay->Frames.empty() ? 0.0 : PaceOf(FReplay->Frames[0].Step);
 }
 
+bool TForm1::ReplayFrameDue(std::int64_t now) const {
+  return FReplayNext < FReplay->Frames.size() &&
+         (!FReplayLive ||
+          static_cast<double>(now - FReplayStart) / static_cast<double>(FFreq) >= FReplayDue);
+}
+
 bool TForm1::TakeReplayFrame(std::int64_t now) {
   if (FReplayNext >= FReplay->Frames.size()) {
     Close();
     return false;
   }
-  if (FReplayLive &&
-      static_cast<double>(now - FReplayStart) / static_cast<double>(FFreq) < FReplayDue) {
-    return false;
-  }
+  if (!ReplayFrameDue(now)) return false;
   const TReplayFrame& frame = FReplay->Frames[FReplayNext++];
   FFrameStep = frame.Step;
   FReplayKeys = frame.Keys;

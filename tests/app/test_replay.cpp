@@ -165,6 +165,43 @@ TEST_F(Recording, AReplayKeepsTheRecordedPaceAndHearsOnlyEsc) {
   EXPECT_DOUBLE_EQ(FGameTime, 4 * MaxFrameStep) << "each step clamped as played";
 }
 
+// A display slower than the recording shows the latest of the frames due at each refresh
+// and steps the game through all of them, so the game's clock keeps to the recorded one;
+// a faster display waits for each frame. Either way the replay lasts what the game did.
+TEST_F(Recording, AReplayKeepsItsPaceOnADisplayOfAnotherRate) {
+  struct Case {
+    int recordedHz, displayHz;
+  };
+  const Case cases[] = {{144, 60}, {240, 60}, {30, 144}, {60, 60}};
+  constexpr double Seconds = 2.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.recordedHz) + " Hz recording on a " +
+                 std::to_string(c.displayHz) + " Hz display");
+    const double step = 1.0 / c.recordedHz, period = 1.0 / c.displayHz;
+    auto replay = std::make_unique<TReplay>();
+    replay->Frames.assign(static_cast<std::size_t>(Seconds * c.recordedHz), {step, 0});
+    const double recorded = static_cast<double>(replay->Frames.size()) * step;
+    const std::size_t count = replay->Frames.size();
+    StartReplay(std::move(replay));
+    const std::int64_t start = FLastTick;
+    const double clockAtStart = FGameTime;
+    int refreshes = 0;
+    while (FReplayNext < count && refreshes < 10 * Seconds * c.displayHz) {
+      ++refreshes;
+      const double at = refreshes * period;
+      platform_testing::FreezeCounter(true, start + static_cast<std::int64_t>(at * FFreq) + 1);
+      bool done = true;
+      AppIdle(nullptr, done);
+      const double played = FGameTime - clockAtStart;
+      ASSERT_LE(played, at + 1e-9) << "ahead of the recording at refresh " << refreshes;
+      ASSERT_GT(played, at - step - 1e-9) << "behind the recording at refresh " << refreshes;
+    }
+    EXPECT_EQ(FReplayNext, count);
+    EXPECT_NEAR(refreshes * period, recorded, period) << "the replay's length";
+    FReplay.reset();
+  }
+}
+
 TEST(Verify, EscInARecordingEndsItThere) {
   TReplay r;
   r.Seed = 3;
