@@ -245,3 +245,28 @@ TEST(Win32Keys, KeysFromTheInputQueueShowWhileHeld) {
     EXPECT_TRUE(PumpUntil([&] { return GetAsyncKeyState(vk) == 0; }, 1000));
   }
 }
+
+// A key that goes down and up through the input queue before the program reads it still
+// reads as down once the main window has handled its message: a tap shorter than a frame
+// is not lost.
+TEST(Win32Keys, ATapThroughTheInputQueueIsReadOnce) {
+  struct Main : TForm {};
+  Main* main = nullptr;
+  Application.CreateForm(main);
+  int heard = 0;
+  main->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++heard; };
+  main->Show();
+  PumpFor(30);
+  // Keys the game never reads, so tests running beside this one see none of them held.
+  int events = 0;
+  for (const int vk : {0x78 /* F9 */, 0x24 /* Home */, int{'Q'}}) {
+    SCOPED_TRACE(vk);
+    probe::InjectKey(vk, true);
+    probe::InjectKey(vk, false);
+    ++events;
+    ASSERT_TRUE(PumpUntil([&] { return heard >= events; }, 2000));
+    EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), 0x8000u) << "the tap";
+    EXPECT_TRUE(PumpUntil([&] { return GetAsyncKeyState(vk) == 0; }, 1000)) << "up again";
+  }
+  Application.DestroyForms();
+}
