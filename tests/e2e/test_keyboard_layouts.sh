@@ -5,7 +5,7 @@
 # layout without Latin letters (Russian, Greek, Hebrew, and Russian first of "ru,us")
 # the keys at the letters' US places play. A and D step the ship, W fires, Z and Y each
 # set off a sweepcharge.
-# e2e-profiles: native
+# e2e-profiles: native wine
 . "$(dirname "$0")/lib.sh"
 
 e2e_start_xvfb 1600 1200
@@ -104,6 +104,14 @@ check_layout() {
 for spec in us:label fr:label de:label ru:place gr:place il:place ru,us:place; do
   MODE=${spec##*:}
   layout=${spec%:*}
+  # wine matches an X layout of Cyrillic, Greek or Hebrew letters alone to none of its
+  # own, and then gives the keys at the letters' US places virtual-key codes and scan
+  # codes of its invention (the US place of A: 0xE6 and 0x6C under ru), so no Windows
+  # program can find those keys; Windows itself keeps them at 'A' and 0x1E.
+  if [ "$E2E_PROFILE" = wine ] && [ "$MODE" = place ] && [ "$layout" != ru,us ]; then
+    e2e_log "$layout: not under wine (wine gives the letter places codes of its own)"
+    continue
+  fi
   setxkbmap -layout "$layout" || e2e_fail "setxkbmap $layout"
   for attempt in 1 2 3; do
     if check_layout "$layout"; then ok=1; else ok=0; fi
