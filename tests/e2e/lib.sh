@@ -131,6 +131,14 @@ e2e_open_main_window() {
   e2e_geometry "$win"
 }
 
+# A file's path as the program takes it on its command line: under wine by the drive Z:,
+# which is the Linux root.
+e2e_file_arg() { case $E2E_PROFILE in wine) printf 'Z:%s' "$1" ;; *) printf '%s' "$1" ;; esac; }
+
+# The keys the game read at each poll of recording $1, one number (Poll* bits) a line:
+# the last byte of each 9-byte frame after the 36-byte header.
+e2e_recorded_keys() { od -An -v -tu1 -j36 -w9 "$1" | awk '{ print $9 }'; }
+
 # Starts the program without waiting for any window (for splash tests).
 e2e_launch() {
   env "${E2E_ENV[@]}" "$@" "${E2E_RUN[@]}" "$E2E_EXE" "${E2E_ARGS[@]}" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &

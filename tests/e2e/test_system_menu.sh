@@ -66,18 +66,12 @@ limit=60  # seconds for any state to come, however busy the machine
 # A press held for many frames' polls.
 hold() { e2e_keydown "$1"; sleep 0.5; e2e_keyup "$1"; }
 
-# The game records what it reads into a file: under wine the program's arguments come
-# through a wrapper that becomes the program.
+# The game records what it reads.
 rec=$E2E_OUT/menu.kvr
 rm -f "$rec"
-wrapper=$E2E_OUT/kalvern-recording
-{ echo '#!/bin/sh'; printf 'exec %q %q --record %q\n' "$WINE" "$E2E_EXE" "Z:$rec"; } >"$wrapper"
-chmod +x "$wrapper"
-E2E_EXE=$wrapper
+E2E_ARGS=(--record "$(e2e_file_arg "$rec")")
 
-E2E_RUN=()  # for the wrapper; the geometry tool runs through wine again
 e2e_open_main_window
-E2E_RUN=("$WINE")
 TITLE_AT=$(e2e_probe text title 0 0 1)
 LIVES_AT=$(e2e_probe text lives 3 0 0 1)
 wait_shows title || e2e_fail "no title screen in $limit s"
@@ -122,9 +116,9 @@ e2e_key c
 e2e_wait_exit "$limit" || e2e_fail "still running $limit s after the menu's Close"
 [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after the menu's Close"
 
-# What the game read, poll by poll: the keys byte of each 9-byte frame after the header.
+# What the game read, poll by poll.
 [ -s "$rec" ] || e2e_fail "no recording was written"
-keys=$(od -An -v -tu1 -j36 -w9 "$rec" | awk '{ print $9 }')
+keys=$(e2e_recorded_keys "$rec")
 count() { echo "$keys" | awk -v bit="$1" '{ if (int($1 / bit) % 2) n++ } END { print n + 0 }'; }
 polls=$(echo "$keys" | wc -l)
 fire=$(count 4)
