@@ -294,17 +294,41 @@ e2e_await_title() {
   e2e_fail "no title screen: no spike in lane $lane"
 }
 
-# The recorded samples (signed 16-bit mono), one per line.
-e2e_samples() { od -An -v -td2 -w2 "$E2E_AUDIO" | tr -d ' '; }
+# Records the sound the program plays into $1 for every later start, as the program
+# hands it over, sample for sample (a sound server may drop late samples; see
+# e2e_start_pulse); e2e_samples reads it. Natively SDL's disk driver writes the stream as
+# raw samples, at the stream's own pace; under wine, winmm plays into ALSA's file plugin,
+# a WAV file, through a null device that does not keep real time (the file holds the
+# stream, not its timing). No sound server is found meanwhile: wine would prefer one.
+e2e_record_audio() {
+  E2E_AUDIO=$1
+  E2E_AUDIO_HEADER=$(e2e_pick 0 44)
+  rm -f "$E2E_AUDIO"
+  E2E_ENV+=(PULSE_SERVER="unix:$E2E_OUT/no-sound-server")
+  case $E2E_PROFILE in
+    native) E2E_ENV+=(SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_AUDIO") ;;
+    wine)
+      printf 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "wav" }\n' "$E2E_AUDIO" \
+        >"$HOME/.asoundrc"
+      ;;
+  esac
+}
+
+# The recorded samples (signed 16-bit mono), one per line; after the WAV file's 44-byte
+# header where wine's ALSA file plugin wrote them.
+e2e_samples() { od -An -v -td2 -w2 -j"$E2E_AUDIO_HEADER" "$E2E_AUDIO" | tr -d ' '; }
 
 # A sound server of the test's own: PulseAudio with one null sink, "kalvern", in the
 # stream's format (22 050 Hz, mono, 16-bit), so that its monitor hears the program's
-# samples as they were played, unchanged, and at the pace the server plays them. Its
-# socket and runtime folder are in a short temporary folder (a socket's path has at most
-# 107 bytes), its log in $E2E_OUT/pulse; it loads nothing else, and it is ended by its
-# process id (E2E_PULSE_PID). Every later start of the program plays into it:
-# SDL through its PulseAudio driver, wine through winepulse, which wine prefers to ALSA
-# wherever a server answers.
+# samples as they were played, unchanged, and at the pace the server plays them. A
+# stream that runs dry (a busy machine) is played on in silence and the samples that
+# come late are dropped, as a player would hear it: the monitor holds the stream exactly
+# only while the program kept up (e2e_pulse_underruns). Its socket and runtime folder are
+# in a short temporary folder (a socket's path has at most 107 bytes), its log in
+# $E2E_OUT/pulse; it loads nothing else, and it is ended by its process id
+# (E2E_PULSE_PID). Every later start of the program plays into it: SDL through its
+# PulseAudio driver, wine through winepulse, which wine prefers to ALSA wherever a server
+# answers.
 e2e_start_pulse() {
   local dir=$E2E_OUT/pulse run i
   rm -rf "$dir"
@@ -317,7 +341,7 @@ e2e_start_pulse() {
   # Without a display it starts no D-Bus session either.
   env -u DISPLAY XDG_RUNTIME_DIR="$run" PULSE_RUNTIME_PATH="$run" PULSE_STATE_PATH="$dir/state" \
     HOME="$dir" pulseaudio -n --daemonize=no --use-pid-file=no --exit-idle-time=-1 \
-    --log-target=file:"$dir/pulse.log" \
+    --log-target=file:"$dir/pulse.log" --log-level=debug \
     -L "module-native-protocol-unix socket=$run/native auth-anonymous=1" \
     -L "module-null-sink sink_name=kalvern rate=22050 channels=1 format=s16le" &
   E2E_PULSE_PID=$!
@@ -345,6 +369,7 @@ e2e_kill_pulse() {
 e2e_record_monitor() {
   local i
   E2E_AUDIO=$1
+  E2E_AUDIO_HEADER=0
   rm -f "$E2E_AUDIO"
   parec -d kalvern.monitor --format=s16le --rate=22050 --channels=1 --raw --latency-msec=10 "$E2E_AUDIO" &
   E2E_PAREC_PID=$!
@@ -357,6 +382,9 @@ e2e_record_monitor() {
 
 # The number of samples recorded so far.
 e2e_recorded() { echo $(( $(stat -c %s "$E2E_AUDIO") / 2 )); }
+
+# How often a stream on the server ran dry so far (the server's log says each time).
+e2e_pulse_underruns() { grep -c 'Implicit underrun' "$E2E_OUT/pulse/pulse.log" || true; }
 
 # The program's streams on the sound server, one line each (none: empty).
 e2e_pulse_streams() { pactl list short sink-inputs 2>/dev/null; }

@@ -1,48 +1,35 @@
 #!/usr/bin/env bash
-# The sound as a player hears it: the program plays through a PulseAudio server of the
-# test's own (e2e_start_pulse), and the test records what the server plays, its null
-# sink's monitor. The splash and the title screen are silent while the stream runs; a
-# short press of Space starts a game and fires a shot, a burst that starts at full
-# strength and dies out within the shot's length; the time from the key to the first
-# sound is logged; Esc still ends the program promptly while it sounds, and its stream
-# with it.
+# The sound as played, recorded from the stream the game hands its device (e2e_record_audio).
+# The title screen is silent; a short press of Space starts a game and fires a shot, a
+# burst that starts at full strength and dies out within the shot's length; Esc still
+# ends the program promptly while it sounds.
 # e2e-profiles: native wine
 . "$(dirname "$0")/lib.sh"
 
-REC=$E2E_OUT/audio.raw
+REC=$E2E_OUT/audio.$(e2e_pick raw wav)
 WAV=$E2E_OUT/audio.wav
 rm -f "$WAV"
-e2e_start_pulse
-e2e_record_monitor "$REC"
+e2e_record_audio "$REC"
 
 e2e_start_xvfb 1600 1200
 e2e_start_game
 e2e_focus "$E2E_WIN"
-
-# The title screen with its stream running: half a second of it played after the stream
-# was seen, so the title is heard, not only the splash.
-for i in $(seq 1 200); do [ -n "$(e2e_pulse_streams)" ] && break; sleep 0.05; done
-[ -n "$(e2e_pulse_streams)" ] || e2e_fail "the program plays no stream on the server"
-pactl list sink-inputs >"$E2E_OUT/stream.txt"
-grep -q 'Corked: no' "$E2E_OUT/stream.txt" || e2e_fail "the stream is paused on the title screen"
-e2e_log "the stream on the server: $(grep -E 'Sample Specification|Buffer Latency|Sink Latency' "$E2E_OUT/stream.txt" | tr -s ' \t' ' ' | paste -sd ';')"
-heard=$(($(e2e_recorded) + 11025))
-for i in $(seq 1 400); do [ "$(e2e_recorded)" -ge "$heard" ] && break; sleep 0.05; done
-[ "$(e2e_recorded)" -ge "$heard" ] || e2e_fail "the server stopped playing"
+sleep 1.5
 
 samples() { e2e_samples; }
 
+[ -s "$REC" ] || e2e_fail "nothing was recorded"
+title_count=$(samples | wc -l)
+title_loud=$(samples | awk '$1 != 0' | wc -l)
+e2e_log "title screen: $title_count samples, $title_loud not zero"
+[ "$title_count" -gt 11025 ] || e2e_fail "the stream does not run on the title screen"
+[ "$title_loud" -eq 0 ] || e2e_fail "the title screen is not silent"
+
 # Long enough for a poll to see it, shorter than the fire cooldown: one shot. A busy
 # machine may stretch the press past the cooldown, and a second shot then starts afresh
-# within the first one's burst; each shot is looked at from its own start below. What
-# the server had played when the key went down dates the key in the recording.
-key_at=$(e2e_recorded)
+# within the first one's burst; each shot is looked at from its own start below.
 xdotool keydown space sleep 0.06 keyup space
-# The shot heard, and half a second more.
-loud() { samples | awk -v from="$key_at" 'NR > from && $1 != 0 && !f { print NR - 1; f = 1 }'; }
-for i in $(seq 1 200); do first=$(loud); [ -n "$first" ] && break; sleep 0.05; done
-[ -n "$first" ] || e2e_fail "the shot was not heard"
-for i in $(seq 1 400); do [ "$(e2e_recorded)" -ge $((first + 11025)) ] && break; sleep 0.05; done
+sleep "$(e2e_pick 0.8 1)"
 
 # wine, finding no window manager, waits 2 s in every hide before the window goes.
 exit_secs=$(e2e_pick 3 6)
@@ -52,39 +39,35 @@ e2e_wait_exit "$exit_secs" || e2e_fail "still running $exit_secs s after Esc"
 t1=$(date +%s%N)
 [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
 e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc"
-[ -z "$(e2e_pulse_streams)" ] || e2e_fail "the program's stream outlives it"
 grep -qi 'sanitizer\|segmentation' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
 
-title_loud=$(samples | awk -v to="$key_at" 'NR <= to && $1 != 0' | wc -l)
-e2e_log "before the key, the splash and the title screen: $key_at samples, $title_loud not zero"
-[ "$title_loud" -eq 0 ] || e2e_fail "the splash or the title screen is not silent"
-
-# The burst: where it starts, how it starts, and how long it sounds. A shot is the only
-# sound at full strength (6720), so each such sample starts one; the length is that of
-# the last shot, its samples that are not zero from its start to the end of the sound
-# (a server that ran late inserts silence, which is not the shot's).
-read -r first shots start burst peak head < <(samples | awk -v from="$key_at" '
+# The burst: where it starts, how it starts, and how long it stays above zero. A shot
+# is the only sound at full strength (6720), so each such sample starts one; the length
+# is that of the last shot, from its start to the end of the sound.
+read -r first shots start burst peak head < <(samples | awk '
   BEGIN { first = -1 }
-  NR <= from { next }
   first < 0 && $1 != 0 { first = NR - 1 }
-  first >= 0 && $1 != 0 && n_head < 4 { head = head (head == "" ? "" : ",") $1; n_head++ }
+  first >= 0 && NR - 1 - first < 4 { head = head (head == "" ? "" : ",") $1 }
   first >= 0 && !done {
     a = $1 < 0 ? -$1 : $1
-    if (a == 6720) { shots++; start = NR - 1; burst = 0 }
-    if ($1 != 0) { last = NR - 1; burst++; if (a > peak) peak = a }
+    if (a == 6720) { shots++; start = NR - 1 }
+    if ($1 != 0) { last = NR - 1; if (a > peak) peak = a }
     else if (NR - 1 - last > 2000) done = 1
   }
-  END { printf "%d %d %d %d %d %s\n", first, shots, start, burst, peak, head }')
+  END { printf "%d %d %d %d %d %s\n", first, shots, start, (first < 0 ? 0 : last - start + 1), peak, head }')
+[ "$first" -ge 0 ] || e2e_fail "the shot was not heard"
 ms=$((burst * 1000 / 22050))
-e2e_log "burst at sample $first, $shots shot(s), the last at sample $start sounding $burst samples ($ms ms), peak $peak, first samples $head"
-e2e_log "key to first sound through the server: $(((first - key_at) * 1000 / 22050)) ms (the game's own queue holds 93 ms)"
+e2e_log "burst at sample $first ($((first * 1000 / 22050)) ms), $shots shot(s), the last at sample $start sounding $burst samples ($ms ms), peak $peak, first samples $head"
+[ "$first" -ge "$title_count" ] || e2e_fail "sound before Space was pressed"
 [ "${head%%,*}" -eq 6720 ] || e2e_fail "the shot does not start at 6720"
 [ "$head" = "6720,6708,6696,6684" ] || e2e_fail "the shot does not decay as a square at 0.9982 a sample"
 [ "$peak" -eq 6720 ] || e2e_fail "more than one voice in the burst (peak $peak)"
 [ "$ms" -ge 150 ] && [ "$ms" -le 185 ] || e2e_fail "the burst lasts $ms ms, not about 174"
 
 if command -v sox >/dev/null; then
-  sox -t raw -r 22050 -e signed -b 16 -c 1 -L "$REC" "$WAV"
+  if [ "$E2E_PROFILE" = native ]; then
+    sox -t raw -r 22050 -e signed -b 16 -c 1 -L "$REC" "$WAV"
+  fi
   sox "$WAV" -n stat 2>"$E2E_OUT/stat.txt" || true
   sox "$WAV" -n spectrogram -o "$E2E_OUT/spectrogram.png" 2>/dev/null || true
   e2e_log "recording: $WAV ($(grep -E 'Length|Maximum amplitude|RMS +amplitude' "$E2E_OUT/stat.txt" | tr -s ' ' | paste -sd ';'))"
