@@ -222,12 +222,15 @@ e2e_wait_exit() {
 }
 
 # Esc in the focused main window ends the program with status 0 within $1 seconds
-# (default 2).
+# (default 2); logs how long it took.
 e2e_quit() {
-  local secs=${1:-2}
+  local secs=${1:-2} t0 t1
+  t0=$(date +%s%N)
   e2e_key Escape
   e2e_wait_exit "$secs" || e2e_fail "still running $secs s after Esc"
+  t1=$(date +%s%N)
   [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC after Esc"
+  e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc"
 }
 
 # True when some pixel within radius $7 (default 1) of (x, y) in PNG $1 is within

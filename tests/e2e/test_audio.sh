@@ -32,13 +32,7 @@ xdotool keydown space sleep 0.06 keyup space
 sleep "$(e2e_pick 0.8 1)"
 
 # wine, finding no window manager, waits 2 s in every hide before the window goes.
-exit_secs=$(e2e_pick 3 6)
-t0=$(date +%s%N)
-e2e_key Escape
-e2e_wait_exit "$exit_secs" || e2e_fail "still running $exit_secs s after Esc"
-t1=$(date +%s%N)
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
-e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc"
+e2e_quit "$(e2e_pick 3 6)"
 grep -qi 'sanitizer\|segmentation' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
 
 # The burst: where it starts, how it starts, and how long it stays above zero. A shot

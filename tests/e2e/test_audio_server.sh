@@ -49,13 +49,7 @@ for i in $(seq 1 400); do [ "$(e2e_recorded)" -ge $((first + 11025)) ] && break;
 underruns=$(($(e2e_pulse_underruns) - underruns_before))
 
 # wine, finding no window manager, waits 2 s in every hide before the window goes.
-exit_secs=$(e2e_pick 3 6)
-t0=$(date +%s%N)
-e2e_key Escape
-e2e_wait_exit "$exit_secs" || e2e_fail "still running $exit_secs s after Esc"
-t1=$(date +%s%N)
-[ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC"
-e2e_log "exit took $(((t1 - t0) / 1000000)) ms after Esc"
+e2e_quit "$(e2e_pick 3 6)"
 [ -z "$(e2e_pulse_streams)" ] || e2e_fail "the program's stream outlives it"
 grep -qi 'sanitizer\|segmentation' "$E2E_OUT/game.err" && e2e_fail "the game printed errors"
 
