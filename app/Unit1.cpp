@@ -76,7 +76,9 @@ void TForm1::StepFrame(double measured) {
   const double dt = ClampFrameStep(measured);
   FGameTime += dt;
   PollInput();
+  const bool playing = !FGameOver;
   UpdateGame(dt);
+  if (playing && FGameOver && OnGameOver) OnGameOver(this);
 }
 
 void TForm1::RunFrame(double measured) {

@@ -59,6 +59,9 @@ class TForm1 : public TForm {
   // Plays the recording from the next frame on, at the recorded pace; the live keys
   // count for Esc alone. When its frames are done the window closes.
   void StartReplay(std::unique_ptr<TReplay> replay);
+  // Called after the frame step in which a game is lost (its last ship gone), before the
+  // frame is drawn.
+  TNotifyEvent OnGameOver;
 
   // Protected rather than private so the tests can drive the game from a derived fixture.
  protected:

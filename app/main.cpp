@@ -10,6 +10,7 @@
 #include "app/verify.h"
 #include "platform/driver.h"
 #include "platform/files.h"
+#include "platform/page.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
 #include "splash/uSplash.h"
@@ -42,6 +43,48 @@ int Answered() {
 void CreateMainForm() {
   Application.CreateForm(Form1);
   Form1->SetCaption(Format(CaptionFormat, {GameTitle, GameVersion}));
+}
+
+// The frames a page keeps of the games played: two and a half hours at 60 frames a second.
+constexpr std::uint32_t PageRecordingFrames = 1u << 19;
+
+// In a page: the games are recorded, and the page offers to save them, as a game is lost
+// and when the window closes; a recording the page is handed ends what runs and plays as
+// --replay plays one. It never returns: when nothing runs it waits for the next recording
+// (the page starts a new game by loading itself again).
+[[noreturn]] void PlayInPage() {
+  // Outside the window, which goes at the end of each run: the page saves from it later.
+  static TReplayStorage storage(PageRecordingFrames);
+  static std::unique_ptr<TReplay> next;
+  static bool running = false;
+  PageOnRecording([](std::span<const std::uint8_t> bytes, std::string& error) {
+    auto replay = std::make_unique<TReplay>();
+    if (!ParseReplay(bytes, *replay, error)) return false;
+    next = std::move(replay);
+    if (running) Application.Terminate();
+    return true;
+  });
+  Application.Initialize();
+  Application.MainFormOnTaskBar = true;
+  if (!next) ShowSplash(GameTitle, GameVersion, SplashDurationMs);
+  bool record = !next;  // a recording handed over during the splash is played instead
+  for (;;) {
+    CreateMainForm();
+    if (record) {
+      auto recorder = std::make_unique<TReplayWriter>();
+      recorder->Open(storage, ClockSeed());
+      Form1->OnGameOver = [](TObject*) { PageOfferRecording(storage.Bytes()); };
+      Form1->StartRecording(std::move(recorder));
+    } else {
+      Form1->StartReplay(std::move(next));
+    }
+    running = true;
+    Application.Run();
+    running = false;
+    if (record) PageOfferRecording(storage.Bytes());
+    record = false;
+    while (!next) PageWaitRecording();
+  }
 }
 }  // namespace
 
@@ -82,8 +125,10 @@ int main(int argc, char** argv) {
       Application.Run();
       return 0;
     }
-    case TRunMode::rmRecord:
     case TRunMode::rmPlay:
+      if (PageHostsRecordings()) PlayInPage();
+      break;
+    case TRunMode::rmRecord:
       break;
   }
   // A recording that cannot be made is said at once; the game is played all the same.

@@ -2,6 +2,7 @@
 #include "app/replay_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "app/version.h"
@@ -221,6 +222,9 @@ std::vector<std::uint8_t> SerializeReplay(const TReplay& replay) {
   return bytes;
 }
 
+TReplayStorage::TReplayStorage(std::uint32_t maxFrames)
+    : bytes_(ReplayHeaderBytes + std::size_t{maxFrames} * ReplayFrameBytes), maxFrames_(maxFrames) {}
+
 TReplayWriter::~TReplayWriter() {
   std::string ignored;  // the game is over: there is no one left to tell
   if (open_) Flush(ignored);
@@ -238,8 +242,20 @@ bool TReplayWriter::Open(const std::string& path, std::uint32_t seed, std::strin
   open_ = true;
   seed_ = seed;
   written_ = pending_ = 0;
-  pendingSeconds_ = 0;
+  pendingSeconds_ = seconds_ = 0;
   return true;
+}
+
+void TReplayWriter::Open(TReplayStorage& storage, std::uint32_t seed) {
+  storage_ = &storage;
+  std::uint8_t header[ReplayHeaderBytes];
+  PutHeader(header, GameVersion, seed, 0);
+  std::memcpy(storage.bytes_.data(), header, sizeof(header));
+  storage.used_ = ReplayHeaderBytes;
+  open_ = true;
+  seed_ = seed;
+  written_ = pending_ = 0;
+  pendingSeconds_ = seconds_ = 0;
 }
 
 bool TReplayWriter::Add(const TReplayFrame& frame, std::string& error) {
@@ -250,6 +266,24 @@ bool TReplayWriter::Add(const TReplayFrame& frame, std::string& error) {
     file_.Close();
     error = "the recording " + path_ + " is full; recording stops";
     return false;
+  }
+  if (storage_) {
+    if (written_ == storage_->maxFrames_) {
+      open_ = false;
+      const auto s = static_cast<long long>(seconds_);
+      char played[32];
+      std::snprintf(played, sizeof(played), "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+      error = "the recording is full: it keeps the game's first " + std::to_string(written_) +
+              " frames (" + played + " of play); recording stops";
+      return false;
+    }
+    std::uint8_t* bytes = storage_->bytes_.data();
+    PutFrame(bytes + ReplayHeaderBytes + std::size_t{written_} * ReplayFrameBytes, frame);
+    ++written_;
+    PutU32(bytes + ReplayCountOffset, written_);
+    storage_->used_ = ReplayHeaderBytes + std::size_t{written_} * ReplayFrameBytes;
+    if (frame.Step > 0) seconds_ += std::min(frame.Step, 1.0);  // a stall counts as it replays
+    return true;
   }
   PutFrame(buffer_ + pending_ * ReplayFrameBytes, frame);
   ++pending_;

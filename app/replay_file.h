@@ -68,6 +68,24 @@ bool LoadReplay(const std::string& path, TReplay& out, std::string& error);
 // The bytes of a recording, as the writer below lays them out (tests and tools).
 std::vector<std::uint8_t> SerializeReplay(const TReplay& replay);
 
+// Memory a recording is written into in place of a file, where there is no file to write
+// (a browser's page keeps its games so): room for the header and MaxFrames frames, taken
+// when it is made. Bytes() is a whole recording at every moment, of the frames written so
+// far; a frame once written never changes, so the bytes of an earlier moment are a prefix
+// of today's with their count (at ReplayCountOffset) set back.
+class TReplayStorage {
+ public:
+  explicit TReplayStorage(std::uint32_t maxFrames);
+  std::span<const std::uint8_t> Bytes() const { return {bytes_.data(), used_}; }
+  std::uint32_t MaxFrames() const { return maxFrames_; }
+
+ private:
+  friend class TReplayWriter;
+  std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
+  std::uint32_t maxFrames_;
+};
+
 // Writes a recording as the game goes. Frames gather in fixed storage and reach the file
 // when a second of measured time has gathered or ReplayGatherFrames have, and at the end;
 // each write puts the frames down first and then the count that covers them, so a file
@@ -83,6 +101,10 @@ class TReplayWriter {
   // Creates (or empties) the file and writes the header with no frames. False with a
   // one-line reason in error when the file cannot be written.
   bool Open(const std::string& path, std::uint32_t seed, std::string& error);
+  // Records into storage instead, from its start (what it held is overwritten), each
+  // frame as it is added. A game longer than the storage keeps its first MaxFrames frames:
+  // the frame after them fails as a write does, saying so.
+  void Open(TReplayStorage& storage, std::uint32_t seed);
   bool IsOpen() const { return open_; }
   // Appends one frame. False, once, when this or an earlier write failed: error then
   // holds the reason, and the writer is closed.
@@ -96,11 +118,13 @@ class TReplayWriter {
   static constexpr double FlushSeconds = 1.0;
 
   TFile file_;
+  TReplayStorage* storage_ = nullptr;  // instead of file_
   bool open_ = false;
   std::string path_;
   std::uint32_t seed_ = 0;
   std::uint32_t written_ = 0;
   std::uint32_t pending_ = 0;
   double pendingSeconds_ = 0;
+  double seconds_ = 0;  // measured time of every frame written
   std::uint8_t buffer_[ReplayGatherFrames * ReplayFrameBytes] = {};
 };

@@ -4,8 +4,10 @@
 target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/driver.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/page.cpp
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
+set(KALVERN_BACKEND_OWN_PAGE ON)
 # Debian's libstb-dev: the PNG decoder, compiled in (its warnings are not ours).
 find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 target_include_directories(kalvern_platform SYSTEM PRIVATE ${KALVERN_STB_DIR})
@@ -22,9 +24,10 @@ target_link_options(kalvern_platform PUBLIC
   -sASYNCIFY
   -sASYNCIFY_IGNORE_INDIRECT=1
   -sALLOW_MEMORY_GROWTH=1
-  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js")
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/page.js"
+  "SHELL:--pre-js ${CMAKE_CURRENT_LIST_DIR}/recordings.js")
 set_property(TARGET kalvern_platform APPEND PROPERTY INTERFACE_LINK_DEPENDS
-  ${CMAKE_CURRENT_LIST_DIR}/page.js)
+  ${CMAKE_CURRENT_LIST_DIR}/page.js ${CMAKE_CURRENT_LIST_DIR}/recordings.js)
 
 # WebAssembly SIMD (every current browser has it); the rasteriser's SSE2 paths build on it
 # through emscripten's SSE2 headers.

@@ -615,12 +615,22 @@ var KalvernPage = (function () {
       p.id = 'kalvern-status';
       document.body.appendChild(p);
     }
-    p.textContent = EndedText;
     p.hidden = false;
-    p.dataset.state = 'ended';
-    const again = () => location.reload();
+    // After a recorded game played, the page says so (recordings.js) and the next game is
+    // the page's own, without the recording its address named.
+    const watched = typeof KalvernRecordings !== 'undefined' && KalvernRecordings.watching();
+    p.dataset.state = watched ? 'replayed' : 'ended';
+    if (!watched || !KalvernRecordings.sayEnd(p)) p.textContent = EndedText;
+    const state = p.dataset.state;
+    const again = e => {
+      // A recording handed over since plays instead; the recordings' bar keeps its clicks.
+      if (p.dataset.state !== state) return;
+      if (typeof KalvernRecordings !== 'undefined' && KalvernRecordings.isBar(e.target)) return;
+      if (watched) location.href = location.pathname;
+      else location.reload();
+    };
     window.addEventListener('keydown', e => {
-      if (e.key === 'Enter' && !e.repeat && !e.altKey) again();
+      if (e.key === 'Enter' && !e.repeat && !e.altKey) again(e);
     });
     // A tap counts once the finger is up: a page reloaded under a finger still down would
     // never see that touch end.

@@ -28,7 +28,8 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/LICENSE ${KALVERN_STB_DIR}/stb_image.h ${kalvern_musl})
 
 set(KALVERN_SITE ${CMAKE_BINARY_DIR}/site)
-set(KALVERN_SITE_PAGE ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_DIR}/manifest.json)
+set(KALVERN_SITE_PAGE ${CMAKE_CURRENT_LIST_DIR}/index.html ${CMAKE_CURRENT_LIST_DIR}/manifest.json
+  ${CMAKE_CURRENT_LIST_DIR}/verify_worker.js)
 set(KALVERN_SITE_ICONS "")
 foreach(size 48 64 128 256)
   list(APPEND KALVERN_SITE_ICONS ${CMAKE_SOURCE_DIR}/resources/icons/kalvern-${size}.png)
@@ -39,7 +40,7 @@ add_custom_command(OUTPUT ${KALVERN_SITE}/sw.js
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${KALVERN_SITE_ICONS} ${KALVERN_SITE}/icons
   COMMAND ${CMAKE_COMMAND} -DSITE=${KALVERN_SITE} -DVERSION=${PROJECT_VERSION}
           -DTEMPLATE=${CMAKE_CURRENT_LIST_DIR}/sw.js.in -P ${CMAKE_CURRENT_LIST_DIR}/service_worker.cmake
-  DEPENDS kalvern ${KALVERN_SITE_PAGE} ${KALVERN_SITE_ICONS} ${CMAKE_CURRENT_LIST_DIR}/sw.js.in
+  DEPENDS kalvern kalvern_verify ${KALVERN_SITE_PAGE} ${KALVERN_SITE_ICONS} ${CMAKE_CURRENT_LIST_DIR}/sw.js.in
           ${CMAKE_CURRENT_LIST_DIR}/service_worker.cmake ${KALVERN_SITE}/LICENSE.txt
   COMMENT "Site of the web build"
   VERBATIM)

@@ -145,6 +145,20 @@ TEST_F(Allocation, RecordingAndItsWritesAllocateNothing) {
   std::filesystem::remove(path);
 }
 
+TEST_F(Allocation, RecordingIntoStorageAllocatesNothing) {
+  TReplayStorage storage(700);
+  auto writer = std::make_unique<TReplayWriter>();
+  writer->Open(storage, 6);
+  StartRecording(std::move(writer));
+  StartNewGame();
+  Frame();
+  EXPECT_EQ(CountFrames(600, 11), 0);
+  TReplay written;
+  std::string error;
+  EXPECT_TRUE(ParseReplay(storage.Bytes(), written, error)) << error;
+  EXPECT_EQ(written.Frames.size(), 601u);
+}
+
 TEST_F(Allocation, ReplayedFramesAllocateNothing) {
   auto replay = std::make_unique<TReplay>();
   replay->Seed = 17;

@@ -137,6 +137,39 @@ TEST_F(Recording, TheVerifierPlaysExactlyTheRecordedGame) {
   EXPECT_EQ(VerifyLine(again.Verify(replay)), VerifyLine(got));
 }
 
+// What a page saves when a game is lost: the frames up to that one, which verify to the
+// lost game, while the recording goes on into the next.
+TEST_F(Recording, TheRecordingAtAGameOverVerifiesToTheLostGame) {
+  TReplayStorage storage(20000);
+  auto writer = std::make_unique<TReplayWriter>();
+  writer->Open(storage, 31);
+  StartRecording(std::move(writer));
+  std::vector<std::vector<std::uint8_t>> offered;
+  OnGameOver = [&](TObject*) { offered.emplace_back(storage.Bytes().begin(), storage.Bytes().end()); };
+  platform_testing::SetKeyDown(VK_RETURN, true);
+  FrameAfter(FFreq / 60);
+  platform_testing::SetKeyDown(VK_RETURN, false);
+  ASSERT_FALSE(FGameOver);
+  // Nobody steers: the enemies take every ship.
+  int frames = 1;
+  while (!FGameOver && frames < 15000) FrameAfter(FFreq / 60), ++frames;
+  ASSERT_TRUE(FGameOver);
+  ASSERT_EQ(offered.size(), 1u);
+  const std::int32_t score = FScore;
+  for (int i = 0; i < 120; ++i) FrameAfter(FFreq / 60);  // the game-over screen: no more
+  EXPECT_EQ(offered.size(), 1u);
+
+  TReplay replay;
+  std::string error;
+  ASSERT_TRUE(ParseReplay(offered[0], replay, error)) << error;
+  EXPECT_EQ(replay.Frames.size(), static_cast<std::size_t>(frames));
+  VerifyForm verifier;
+  const TVerifyResult got = verifier.Verify(replay);
+  EXPECT_EQ(got.Frames, static_cast<std::uint64_t>(frames));
+  EXPECT_EQ(got.Lives, 0);
+  EXPECT_EQ(got.Score, score);
+}
+
 // In the window, each recorded frame waits for its time, and of the live keys only Esc
 // counts.
 TEST_F(Recording, AReplayKeepsTheRecordedPaceAndHearsOnlyEsc) {

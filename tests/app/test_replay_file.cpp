@@ -358,4 +358,46 @@ TEST(ReplayWriter, AFileThatCannotBeWrittenIsSaidInOneLine) {
   EXPECT_TRUE(w.Flush(error));
 }
 
+// Storage in place of a file: a whole recording after every frame, each earlier moment's
+// bytes a prefix of the later ones, and a game too long for it keeps its first part.
+TEST(ReplayWriter, StorageIsAWholeRecordingAfterEachFrameAndKeepsTheFirstPartWhenFull) {
+  TReplayStorage storage(5);
+  // What the storage held before is overwritten.
+  TReplayWriter first;
+  first.Open(storage, 1);
+  std::string error;
+  ASSERT_TRUE(first.Add({0.5, PollFire}, error));
+
+  TReplayWriter w;
+  w.Open(storage, 4321);
+  TReplay r;
+  ASSERT_TRUE(ParseReplay(storage.Bytes(), r, error)) << error;
+  EXPECT_EQ(r.Seed, 4321u);
+  EXPECT_EQ(r.GameVersion, GameVersion);
+  EXPECT_TRUE(r.Frames.empty());
+  std::vector<std::vector<std::uint8_t>> moments;
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(w.Add({30.0 * i, static_cast<std::uint8_t>(i)}, error)) << error;
+    moments.emplace_back(storage.Bytes().begin(), storage.Bytes().end());
+    ASSERT_TRUE(ParseReplay(storage.Bytes(), r, error)) << error;
+    ASSERT_EQ(r.Frames.size(), i + 1u);
+    EXPECT_EQ(r.Frames[i].Step, 30.0 * i);
+    EXPECT_EQ(r.Frames[i].Keys, i);
+  }
+  // The sixth frame does not fit: said once, in one line, and the five stay.
+  EXPECT_FALSE(w.Add({0.01, PollLeft}, error));
+  EXPECT_EQ(error, "the recording is full: it keeps the game's first 5 frames (0:00:04 of play); recording stops");
+  EXPECT_FALSE(w.IsOpen());
+  EXPECT_TRUE(w.Add({0.01, PollLeft}, error));
+  EXPECT_TRUE(w.Flush(error));
+  ASSERT_TRUE(ParseReplay(storage.Bytes(), r, error)) << error;
+  EXPECT_EQ(r.Frames.size(), 5u);
+  const std::vector<std::uint8_t> last(storage.Bytes().begin(), storage.Bytes().end());
+  for (std::size_t i = 0; i < moments.size(); ++i) {
+    std::vector<std::uint8_t> then(last.begin(), last.begin() + static_cast<std::ptrdiff_t>(moments[i].size()));
+    PutU32(then, ReplayCountOffset, static_cast<std::uint32_t>(i + 1));
+    EXPECT_EQ(then, moments[i]) << "after frame " << i;
+  }
+}
+
 }  // namespace
