@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing and builds the game as a web page: build-web/site/ then holds
-# index.html, kalvern.js and kalvern.wasm, static files for any web server.
+# index.html, kalvern.js and kalvern.wasm (and the rest of the site), static files for any
+# web server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./tools/install-web-deps.sh

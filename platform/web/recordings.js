@@ -138,24 +138,17 @@ var KalvernRecordings = (function () {
       say(`${wanted} is not a file of this site; only this site's recordings play here`);
       return null;
     }
+    // A size said in advance is believed only to refuse early; what counts is what comes.
     const limit = cap();
-    const chunks = [];
-    let size = 0;
-    const reader = r.body.getReader();
-    for (;;) {
-      const {done, value} = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > limit) {
-        reader.cancel().catch(() => {});
-        say(tooLarge(wanted));
-        return null;
-      }
-      chunks.push(value);
+    if (Number(r.headers.get('Content-Length')) > limit) {
+      say(tooLarge(wanted));
+      return null;
     }
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const c of chunks) { bytes.set(c, at); at += c.length; }
+    const bytes = new Uint8Array(await r.arrayBuffer());
+    if (bytes.length > limit) {
+      say(tooLarge(wanted));
+      return null;
+    }
     return {name: decodeURIComponent(url.pathname.split('/').pop() || wanted), bytes};
   }
 

@@ -21,6 +21,11 @@ list(APPEND KALVERN_TEST_SOURCES
 # The web driver's own tests, run on it as the contract tests are.
 set(KALVERN_SYSTEM_TESTS "WebKeys.*:WebTouches.*:WebWaveOut.*:WebWaveOutOpen.*:WebGameAudio.*")
 
+# The Linux program, whose --verify the browser tests hold the page's recordings to
+# (tools/stages/50-web.sh builds it).
+set(KALVERN_LINUX_PROGRAM ${CMAKE_SOURCE_DIR}/build-web-linux/kalvern CACHE FILEPATH
+  "The Linux kalvern for the browser tests")
+
 function(kalvern_backend_tests)
   # Run by node, reading the golden frames and test pictures from the source tree.
   target_link_options(kalvern_tests PRIVATE -sENVIRONMENT=node -sNODERAWFS=1)
@@ -33,7 +38,7 @@ function(kalvern_backend_tests)
     add_test(NAME e2e.web.${name} COMMAND ${KALVERN_NODE} ${script} $<TARGET_FILE_DIR:kalvern>)
     # The limit catches a hung browser; the pad test runs 160 s with the page 12 times slower.
     set_tests_properties(e2e.web.${name} PROPERTIES LABELS e2e TIMEOUT 300
-      ENVIRONMENT "KALVERN_E2E_OUT=${CMAKE_BINARY_DIR}/e2e-web;KALVERN_GEOMETRY=$<TARGET_FILE:kalvern_geometry>")
+      ENVIRONMENT "KALVERN_E2E_OUT=${CMAKE_BINARY_DIR}/e2e-web;KALVERN_GEOMETRY=$<TARGET_FILE:kalvern_geometry>;KALVERN_LINUX_PROGRAM=${KALVERN_LINUX_PROGRAM}")
     # The minutes of sound start first (ctest runs the costliest first), the rest beside them.
     if(name MATCHES "^test_sound_")
       set_tests_properties(e2e.web.${name} PROPERTIES COST 80)

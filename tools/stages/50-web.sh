@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The web build: the portable unit tests and the web backend's own, built with emscripten
-# and run under node; then the game played in headless Chromium; then the benchmark page.
+# and run under node; then the game played in headless Chromium (the Linux program, built
+# here too, verifies the games the page records); then the benchmark page.
 # Usage: 50-web.sh [install|build|unit|e2e|test|all]   (install: what it needs, nothing else)
 # ci: install install
 # ci: build build jobs=2/7 after=install
@@ -11,13 +12,18 @@ cd "$(dirname "$0")/../.."
 phase=${1:-all}
 source tools/stages/load.sh
 ./tools/install-web-deps.sh
+./tools/install-deps.sh  # the Linux program's
 [ "$phase" != install ] || exit 0
 jobs=${KALVERN_JOBS:-$(nproc)}
 # emscripten's optimiser runs under node and needs Debian's node modules.
 export NODE_PATH=/usr/share/nodejs
 case $phase in build|all)
   emcmake cmake -S . -B build-web-tests -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build build-web-tests -j "$jobs" ;;
+  cmake --build build-web-tests -j "$jobs"
+  # The Linux program alone, whose --verify the browser tests hold the page's recordings to.
+  cmake -S . -B build-web-linux -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVERN_TESTS=OFF \
+    -DKALVERN_BENCH=OFF >/dev/null
+  cmake --build build-web-linux --target kalvern -j "$jobs" ;;
 esac
 [ "$phase" != build ] || exit 0
 test_load_start
