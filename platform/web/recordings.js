@@ -227,7 +227,9 @@ var KalvernRecordings = (function () {
     }
     document.body.appendChild(bar);
     const away = e => {
-      if (!isBar(e.target) && !programEnded()) bar.hidden = true;
+      if (isBar(e.target) || programEnded()) return;
+      bar.hidden = true;
+      said.hidden = true;  // read by now
     };
     for (const type of ['keydown', 'pointerdown'])
       window.addEventListener(type, away, {capture: true, passive: true});
