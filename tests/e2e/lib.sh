@@ -179,6 +179,20 @@ e2e_key() {
 e2e_keydown() { xdotool keydown "$@"; }
 e2e_keyup() { xdotool keyup "$@"; }
 
+# Runs CHECK (a command and its arguments) until it succeeds, for up to SECS seconds by
+# the clock, and is false when it never did: for a state the game reaches in its own
+# time, which a busy machine reaches later.
+# Usage: e2e_until SECS CHECK...
+e2e_until() {
+  local end
+  end=$(( ${EPOCHREALTIME/[.,]/} + $1 * 1000000 ))
+  shift
+  until "$@"; do
+    [ "${EPOCHREALTIME/[.,]/}" -lt "$end" ] || return 1
+    sleep 0.05
+  done
+}
+
 # Client-area geometry of a window: sets WX WY WW WH.
 e2e_geometry() {
   eval "$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^X=/WX=/p;s/^Y=/WY=/p;s/^WIDTH=/WW=/p;s/^HEIGHT=/WH=/p')"

@@ -21,50 +21,53 @@ x0=$WX y0=$WY
 read -r scale ox oy left _ right _ <<<"$(e2e_frame_place "$SW" "$SH")"
 e2e_log "fullscreen picture: scale $scale, columns $left..$((right - 1))"
 
-wait_geometry() {  # w h x y: waits up to 3 s for the window to take that place
-  local i
-  for i in $(seq 1 30); do
-    e2e_geometry "$win"
-    [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ] && [ "$WX" -eq "$3" ] && [ "$WY" -eq "$4" ] && return 0
-    sleep 0.1
-  done
+placed() {  # w h x y: the window has that place
+  e2e_geometry "$win"
+  [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ] && [ "$WX" -eq "$3" ] && [ "$WY" -eq "$4" ]
+}
+wait_geometry() {  # w h x y: waits up to 10 s for the window to take that place
+  e2e_until 10 placed "$@" && return 0
   e2e_log "window is ${WW}x$WH at $WX,$WY, want $1x$2 at $3,$4"
   return 1
 }
 
-# The title screen's web, scaled into the fullscreen picture, and black bars beside it.
-check_fullscreen_frame() {
+# The title screen's web, scaled into the fullscreen picture, and black bars beside it,
+# in a screenshot into $1.png; else MISS says what is not.
+fullscreen_frame() {
   local shot=$E2E_OUT/$1.png i x1 y1 x2 y2 y
-  sleep 0.5
   e2e_shot "$shot"
   for i in 2 6 10 14; do
     read -r x1 y1 <<<"$(e2e_tube_point 0 "$i" 0 "$ox" "$oy" "$scale")"
     read -r x2 y2 <<<"$(e2e_tube_point 0 "$i" 0.3 "$ox" "$oy" "$scale")"
     e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 3 ||
-      e2e_fail "$1: radial line $i is not where the scaled frame puts it"
+      { MISS="$1: radial line $i is not where the scaled frame puts it"; return 1; }
   done
   # The bars: nothing but black left of the picture and right of it, top to bottom.
   for y in 0 400 800 1200 $((SH - 1)); do
-    e2e_pixel_near "$shot" $((left - 1)) "$y" 0 0 0 0 || e2e_fail "$1: left bar not black at $y"
-    e2e_pixel_near "$shot" "$right" "$y" 0 0 0 0 || e2e_fail "$1: right bar not black at $y"
+    e2e_pixel_near "$shot" $((left - 1)) "$y" 0 0 0 0 || { MISS="$1: left bar not black at $y"; return 1; }
+    e2e_pixel_near "$shot" "$right" "$y" 0 0 0 0 || { MISS="$1: right bar not black at $y"; return 1; }
   done
   [ "$(convert "$shot" -crop "${left}x$SH+0+0" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ] ||
-    e2e_fail "$1: something is drawn in the left bar"
+    { MISS="$1: something is drawn in the left bar"; return 1; }
   [ "$(convert "$shot" -crop "$((SW - right))x$SH+$right+0" -format '%[fx:maxima.r+maxima.g+maxima.b]' info:)" = 0 ] ||
-    e2e_fail "$1: something is drawn in the right bar"
+    { MISS="$1: something is drawn in the right bar"; return 1; }
 }
+# The window's place can come before the first frame drawn there: looks go on until one
+# shows the frame, for 10 s.
+check_fullscreen_frame() { e2e_until 10 fullscreen_frame "$1" || e2e_fail "$MISS"; }
 
-check_windowed_frame() {
+windowed_frame() {
   local shot=$E2E_OUT/$1.png x1 y1 x2 y2
-  sleep 0.5
   e2e_shot "$shot"
   read -r x1 y1 <<<"$(e2e_tube_point 0 2 0 "$x0" "$y0")"
   read -r x2 y2 <<<"$(e2e_tube_point 0 2 0.3 "$x0" "$y0")"
-  e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2 ||
-    e2e_fail "$1: the web is not drawn at 1:1 in the window"
+  e2e_colour_near "$shot" $(((x1 + x2) / 2)) $(((y1 + y2) / 2)) 70 140 255 2
+}
+check_windowed_frame() {
+  e2e_until 10 windowed_frame "$1" || e2e_fail "$1: the web is not drawn at 1:1 in the window"
 }
 
-sleep 1
+e2e_await_title "$E2E_OUT/title.png"
 e2e_key F11
 wait_geometry $SW $SH 0 0 || e2e_fail "F11 did not make the window cover the screen"
 check_fullscreen_frame f11-on

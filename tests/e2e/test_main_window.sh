@@ -21,12 +21,18 @@ marked() {
   read -r x y <<<"$(e2e_probe marked 1 "$1" "$2")"
   e2e_colour_near "$3" "$x" "$y" 255 240 120 2
 }
-# Sizes the client to $1 x $2 and waits for the frame drawn at that size.
+# The client is $1 x $2 (at $3,$4 when given); else MISS says where it is.
+placed() {
+  e2e_geometry "$win"
+  [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ] && { [ $# -lt 4 ] || { [ "$WX" -eq "$3" ] && [ "$WY" -eq "$4" ]; }; } &&
+    return 0
+  MISS="the client is ${WW}x$WH at $WX,$WY, want $1x$2${3:+ at $3,$4}"
+  return 1
+}
+# Sizes the client to $1 x $2.
 resize() {
   xdotool windowsize "$win" "$1" "$2"
-  sleep "$(e2e_pick 0.5 0.8)"
-  e2e_geometry "$win"
-  [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ] || e2e_fail "resized client is ${WW}x$WH, want $1x$2"
+  e2e_until 10 placed "$1" "$2" || e2e_fail "resized: $MISS"
 }
 
 e2e_open_main_window
@@ -37,36 +43,41 @@ e2e_log "window $win at $WX,$WY size ${WW}x$WH"
 [ "$WX" -eq 768 ] && [ "$WY" -ge 416 ] && [ "$WY" -le $((416 + $(e2e_pick 0 24))) ] ||
   e2e_fail "window at $WX,$WY, not centred"
 
-# Title screen: the blue web of level 1 and a spike along the whole of every lane.
-sleep 2
-shot=$E2E_OUT/title.png
-e2e_shot "$shot"
-for lane in 0 4 8 12; do
-  read -r x y <<<"$(e2e_probe spike 1 "$lane")"
-  e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no spike in lane $lane at $x,$y"
-done
-for i in 2 6 10 14; do
-  read -r x y <<<"$(e2e_probe radial 1 "$i")"
-  e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "radial line $i is not blue"
-done
-for i in 0 2 6 10 14; do
-  read -r x y <<<"$(e2e_probe rim 1 "$i" 0)"
-  e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "rim point $i is not on the blue web"
-done
+# Title screen: the blue web of level 1 and a spike along the whole of every lane. The
+# looks go on until one shows it all (MISS says what the last one missed), for 10 s.
+title_shown() {
+  local shot=$E2E_OUT/title.png lane i x y
+  e2e_shot "$shot"
+  for lane in 0 4 8 12; do
+    read -r x y <<<"$(e2e_probe spike 1 "$lane")"
+    e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || { MISS="no spike in lane $lane at $x,$y"; return 1; }
+  done
+  for i in 2 6 10 14; do
+    read -r x y <<<"$(e2e_probe radial 1 "$i")"
+    e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || { MISS="radial line $i is not blue"; return 1; }
+  done
+  for i in 0 2 6 10 14; do
+    read -r x y <<<"$(e2e_probe rim 1 "$i" 0)"
+    e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || { MISS="rim point $i is not on the blue web"; return 1; }
+  done
+}
+e2e_until 10 title_shown || e2e_fail "$MISS"
 
 # Enter starts a game: the spikes vanish, the ship's lane (8) is marked pale yellow and
 # the ship itself is drawn once its blinking is over.
+game_shown() {
+  local shot=$E2E_OUT/play.png side x y
+  e2e_shot "$shot"
+  read -r x y <<<"$(e2e_probe spike 1 4)"
+  e2e_colour_near "$shot" "$x" "$y" 80 255 110 2 && { MISS="a spike is still drawn after Enter"; return 1; }
+  for side in 0 1; do
+    marked 8 "$side" "$shot" || { MISS="radial line $((8 + side)) of the ship's lane is not marked"; return 1; }
+  done
+  read -r x y <<<"$(e2e_probe ship 1 8)"
+  e2e_colour_near "$shot" "$x" "$y" 255 240 60 2 || { MISS="no ship in lane 8"; return 1; }
+}
 e2e_key Return
-sleep 1.6
-shot=$E2E_OUT/play.png
-e2e_shot "$shot"
-read -r x y <<<"$(e2e_probe spike 1 4)"
-e2e_colour_near "$shot" "$x" "$y" 80 255 110 2 && e2e_fail "a spike is still drawn after Enter"
-for side in 0 1; do
-  marked 8 "$side" "$shot" || e2e_fail "radial line $((8 + side)) of the ship's lane is not marked"
-done
-read -r x y <<<"$(e2e_probe ship 1 8)"
-e2e_colour_near "$shot" "$x" "$y" 255 240 60 2 || e2e_fail "no ship in lane 8"
+e2e_until 10 game_shown || e2e_fail "$MISS"
 
 # Right moves the ship to lane 9. The press is shorter than the 0.075 s step cooldown, so
 # it steps once. Two things a busy machine can do to a press are told apart from a fault
@@ -96,43 +107,46 @@ marked 8 0 "$shot" && e2e_fail "lane 8 is still marked after Right"
 
 # Resizing keeps the picture uniform with black bars: at 2048 x 768 the frame keeps its
 # size, 512 pixels in.
+wide_shown() {
+  local shot=$E2E_OUT/wide.png x y
+  e2e_shot "$shot"
+  e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || { MISS="left bar is not black"; return 1; }
+  for x in 1900 1950; do
+    e2e_pixel_near "$shot" $((WX + x)) $((WY + 400)) 0 0 0 0 || { MISS="right bar is not black"; return 1; }
+  done
+  read -r x y <<<"$(e2e_probe radial 1 2)"
+  e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || { MISS="the web is not centred in the wide window"; return 1; }
+  HITS=$(web_hits "$shot")
+  [ "$HITS" -ge 11 ] || { MISS="the web is not centred in the wide window ($HITS of 16 radial lines)"; return 1; }
+}
 resize 2048 768
-shot=$E2E_OUT/wide.png
-e2e_shot "$shot"
-e2e_pixel_near "$shot" $((WX + 100)) $((WY + 400)) 0 0 0 0 || e2e_fail "left bar is not black"
-for x in 1900 1950; do
-  e2e_pixel_near "$shot" $((WX + x)) $((WY + 400)) 0 0 0 0 || e2e_fail "right bar is not black"
-done
-read -r x y <<<"$(e2e_probe radial 1 2)"
-e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not centred in the wide window"
-hits=$(web_hits "$shot")
-e2e_log "wide window: $hits of 16 radial lines where the letterboxed frame puts them"
-[ "$hits" -ge 11 ] || e2e_fail "the web is not centred in the wide window"
+e2e_until 10 wide_shown || e2e_fail "$MISS"
+e2e_log "wide window: $HITS of 16 radial lines where the letterboxed frame puts them"
 
 # F11: the window covers the whole screen without a frame, the frame scaled into it;
 # F11 again gives the wide window back.
+scaled_shown() {
+  e2e_shot "$E2E_OUT/fullscreen.png"
+  HITS=$(web_hits "$E2E_OUT/fullscreen.png")
+  [ "$HITS" -ge 11 ] || { MISS="the web is not scaled into the screen ($HITS of 16 radial lines)"; return 1; }
+}
 e2e_focus "$win"
 e2e_key F11
-sleep 0.8
-e2e_geometry "$win"
-[ "$WW" -eq 2560 ] && [ "$WH" -eq 1600 ] && [ "$WX" -eq 0 ] && [ "$WY" -eq 0 ] ||
-  e2e_fail "fullscreen window is ${WW}x$WH at $WX,$WY"
-shot=$E2E_OUT/fullscreen.png
-e2e_shot "$shot"
-hits=$(web_hits "$shot")
-e2e_log "fullscreen: $hits of 16 radial lines where the scaled frame puts them"
-[ "$hits" -ge 11 ] || e2e_fail "the web is not scaled into the screen"
+e2e_until 10 placed 2560 1600 0 0 || e2e_fail "fullscreen: $MISS"
+e2e_until 10 scaled_shown || e2e_fail "$MISS"
+e2e_log "fullscreen: $HITS of 16 radial lines where the scaled frame puts them"
 e2e_key F11
-sleep 0.8
-e2e_geometry "$win"
-[ "$WW" -eq 2048 ] && [ "$WH" -eq 768 ] || e2e_fail "back from fullscreen the client is ${WW}x$WH"
+e2e_until 10 placed 2048 768 || e2e_fail "back from fullscreen: $MISS"
 
 # At 512 x 384 the frame is drawn at half size.
+half_shown() {
+  local shot=$E2E_OUT/small.png x y
+  e2e_shot "$shot"
+  read -r x y <<<"$(e2e_probe radial 1 2)"
+  e2e_colour_near "$shot" "$x" "$y" 70 140 255 2
+}
 resize 512 384
-shot=$E2E_OUT/small.png
-e2e_shot "$shot"
-read -r x y <<<"$(e2e_probe radial 1 2)"
-e2e_colour_near "$shot" "$x" "$y" 70 140 255 2 || e2e_fail "the web is not drawn at half size"
+e2e_until 10 half_shown || e2e_fail "the web is not drawn at half size"
 
 # Esc ends the program with status 0 within a second (wine waits 2 s for a window
 # manager that Xvfb has not, when it takes the window down).

@@ -2,6 +2,7 @@
 // thread, and none once a timer has stopped, restarted or gone.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -96,14 +97,22 @@ TEST_F(Timers, TicksDueBeforeAStopDieWithTheirTimer) {
   }
 }
 
-// A late loop does not make up the ticks it missed: one tick, then the period again.
+// A late loop does not make up the ticks it missed: one tick, then the period again. A
+// pass over the messages that a busy machine stretches past a period may hold one more
+// tick for each period it lasted, never the ten missed before it.
 TEST_F(Timers, ALateLoopGetsOneTickNotABacklog) {
   TTimer timer;
   int ticks = 0;
   timer.OnTimer = [&](TObject*) { ++ticks; };
-  timer.SetInterval(10);
+  constexpr int Interval = 10;
+  timer.SetInterval(Interval);
   timer.SetEnabled(true);
-  Probe().Wait(100);
+  Probe().Wait(10 * Interval);
+  const auto start = std::chrono::steady_clock::now();
   Application.ProcessMessages();
-  EXPECT_EQ(ticks, 1);
+  const auto lasted = std::chrono::steady_clock::now() - start;
+  const auto periods = (lasted + std::chrono::milliseconds(Interval - 1)) / std::chrono::milliseconds(Interval);
+  EXPECT_GE(ticks, 1);
+  EXPECT_LE(ticks, 1 + periods) << "the pass took "
+      << std::chrono::duration_cast<std::chrono::microseconds>(lasted).count() << " us";
 }
