@@ -1,5 +1,5 @@
 // Recorded games in the page. A game played with real keys and touches, ended with Esc, is
-// saved through the page's link; the saved file is the page's recording(), and Linux's own
+// saved through the page's link (clicked, and tapped on a phone); the saved file is the page's recording(), and Linux's own
 // kalvern --verify prints for it the line the page's verify() gives. Files that are not
 // recordings, dropped or picked, give the desktop's one-line reason on the page and the
 // game plays on; a picked recording plays to its end and shows its line; ?replay= of
@@ -102,7 +102,9 @@ run('recordings', async ({browser, url, out, check, openPage, holdFrames, hold, 
     {name: 'cut.kvr', bytes: good.subarray(0, 1000), how: 'pick'},
     {name: 'big.kvr', bytes: Buffer.alloc((16 << 20) + 1), how: 'pick', says: 'big.kvr is too large for a recording'},
   ];
-  const b = await openPage(browser, 1024, 768);
+  // On a phone held sideways, whose finger saves the game at the end.
+  const b = await openPage(browser, 844, 390);
+  await b.page.setViewport({width: 844, height: 390, deviceScaleFactor: 1, hasTouch: true, isMobile: true});
   await b.page.goto(url);
   check(await waitFor(b.peek, titleShown, LoadMs), 'the title screen comes up again');
   for (const c of cases) {
@@ -140,6 +142,12 @@ run('recordings', async ({browser, url, out, check, openPage, holdFrames, hold, 
     return r ? window.kalvern.verify(r).catch(e => 'refused: ' + e.message) : null;
   });
   check(/ lives 3 /.test(played || ''), `after them a game was played (${played})`);
+  const tapName = await b.peek(() => document.getElementById('kalvern-save').download);
+  await b.page.tap('#kalvern-save');
+  await waitFor(async () => completed.length > 1, null, 30000);
+  const tapped = path.join(downloads, tapName);
+  const tappedBytes = Buffer.from(await b.peek(() => Array.from(window.kalvern.recording())));
+  check(fs.existsSync(tapped) && fs.readFileSync(tapped).equals(tappedBytes), `a tap on the link saves it too (${tapName})`);
   check(b.problems.length === 0, `no console errors (${b.problems.join('; ')})`);
 
   // ---- a recording picked after the end plays to its end ---------------------------------
