@@ -15,6 +15,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/lock.h"
+#include "platform/touch.h"
 #include "platform/waveout.h"
 
 inline constexpr const char* GameTitle = "KALVERN";

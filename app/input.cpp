@@ -5,6 +5,7 @@
 #include "app/Unit1.h"
 #include "app/touch.h"
 #include "platform/keyboard.h"
+#include "platform/touch.h"
 
 bool KeyDown(int vk) { return (static_cast<std::uint16_t>(GetAsyncKeyState(vk)) & 0x8000u) != 0; }
 

@@ -1,37 +1,31 @@
 #pragma once
 // The driver: everything a backend writes. The toolkit in platform/common (forms, the
 // message loop, timers, labels, key state, window output, wave-out) is written once over
-// these calls; a port to a new system implements this header and nothing else. Grouped as
-// a classic game's drivers are: system, video, event pump, input, sound, text and pictures.
+// these calls; a port to a new system implements this header and nothing else (pictures
+// decode without a driver: platform/png). Grouped as a classic game's drivers are: system,
+// video, event pump, input, sound and text.
 //
-// Standard types only, and the pad state of platform/gamepad.h (plain, including nothing):
-// a backend's own system headers never meet the other platform headers in one translation
-// unit. Handles travel as integers; 0 is never a valid one, and a handle is not given out
-// again while the process runs, so a stale one finds nothing.
+// Standard types only, and the plain value types of platform/gamepad.h, platform/rect.h
+// and platform/touch.h (which include nothing): a backend's own system headers never meet
+// the other platform headers in one translation unit. Handles travel as integers; 0 is
+// never a valid one, and a handle is not given out again while the process runs, so a
+// stale one finds nothing.
 // Unless a function says otherwise it is called on the main thread only.
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/gamepad.h"
+#include "platform/rect.h"
+#include "platform/touch.h"
 
 namespace drv {
-
-// ---- system --------------------------------------------------------------------------------
-
 
 // ---- video ---------------------------------------------------------------------------------
 
 using Window = std::uintptr_t;
-
-// A dirty rectangle of the client area, exclusive right and bottom.
-struct Rect {
-  int left, top, right, bottom;
-};
 
 // What a window reports to the form that owns it. The driver calls these on the main
 // thread, from inside PumpEvent (never from inside another driver call, except where the
@@ -59,7 +53,6 @@ class WindowEvents {
   ~WindowEvents() = default;
 };
 
-
 // ---- event pump ----------------------------------------------------------------------------
 
 // What the system says to the application as a whole.
@@ -78,24 +71,6 @@ class SystemEvents {
  protected:
   ~SystemEvents() = default;
 };
-
-
-// ---- input ---------------------------------------------------------------------------------
-
-// One gamepad's state: the game's own TGamepad, so that a driver fills what the game reads.
-using PadState = TGamepad;
-
-constexpr int MaxPads = MaxGamepads;
-
-// A finger on a window. The id stays the same from the moment it touches until it lifts.
-struct TouchPoint {
-  std::uint32_t id;
-  int x, y;   // client pixels
-  bool down;  // false: it touched and lifted again since the last read
-};
-
-constexpr int MaxTouches = 10;
-
 
 // ---- sound ---------------------------------------------------------------------------------
 
@@ -121,8 +96,7 @@ class AudioEvents {
   ~AudioEvents() = default;
 };
 
-
-// ---- text and pictures ---------------------------------------------------------------------
+// ---- text ----------------------------------------------------------------------------------
 
 struct TextStyle {
   std::string_view face;  // a family name; the system picks the nearest installed face
@@ -135,170 +109,160 @@ struct TextStyle {
 // Exactly one driver is active for the life of the process: the backend's own
 // (SystemDriver), or the null driver (NullDriver: no window system and no device, time and
 // sound stepped by its user) for the game's tests and for running a recorded game without
-// a window. Each slot's contract sits under it.
+// a window. Each slot's contract sits above it.
 class Driver {
  public:
   virtual ~Driver() = default;
 
   // ---- system --------------------------------------------------------------------------------
-  virtual bool StartUp(std::string& error) = 0;
+
   // Starts the display and event services. False when no window can be shown (no display),
-  // with a short reason in error; the core then prints one line and ends with status 1.
+  // with a short reason in error; the toolkit then prints one line and ends with status 1.
   // Called once, by TApplication::Initialize, before any other video or input call.
-  virtual std::int64_t ClockTicks() = 0;
+  virtual bool StartUp(std::string& error) = 0;
   // A monotonic clock: its reading in ticks and its ticks per second (constant).
   // Any thread may call these.
+  virtual std::int64_t ClockTicks() = 0;
   virtual std::int64_t ClockRate() = 0;
-  virtual void SleepMs(std::uint32_t ms) = 0;
   // Gives up the processor for at least ms milliseconds. In a browser, whose one thread
   // cannot block, it returns at once. Any thread.
-  virtual void SleepTicks(std::int64_t ticks) {
-    if (ticks <= 0) return;
-    const std::int64_t rate = ClockRate();
-    std::this_thread::sleep_for(std::chrono::nanoseconds(
-        ticks / rate * 1'000'000'000 + ticks % rate * 1'000'000'000 / rate));
-  }
+  virtual void SleepMs(std::uint32_t ms) = 0;
   // Gives up the processor for at least that many ticks of the clock above, as finely as
   // the system can: the frame wait's sleep, which should end well within a millisecond of
   // its time. Main thread; never in a browser. The default sleeps through the standard
   // library; a driver whose clock is not the system's (a stepped one) gives its own.
-  virtual std::string ExecutablePath() = 0;
+  virtual void SleepTicks(std::int64_t ticks);
   // The running executable's full path, UTF-8 (in a browser, the page's script).
-  virtual bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) = 0;
+  virtual std::string ExecutablePath() = 0;
   // The named resource that the build embedded in the executable; false when there is none.
   // The bytes live as long as the process. (platform/common/embedded_table.h reads the
   // table that cmake/EmbedResources.cmake builds, for a system without resources.)
-  // ExecutablePath, FindEmbedded, RenderText and DecodePng need no StartUp: the null
-  // driver lends them from the backend's driver, which may never have been started.
+  // ExecutablePath, FindEmbedded and RenderText need no StartUp: the null driver lends
+  // them from the backend's driver, which may never have been started.
+  virtual bool FindEmbedded(std::string_view name, const unsigned char*& data, std::size_t& size) = 0;
 
   // ---- video ---------------------------------------------------------------------------------
-  virtual Window OpenWindow(WindowEvents* events) = 0;
+
   // A hidden top-level window with a caption bar and a sizeable border, 640 x 480 client
   // pixels (physical pixels: no scaling for high-dpi), reporting to events until closed;
   // 0 when the system refused one.
-  virtual void CloseWindow(Window w) = 0;
+  virtual Window OpenWindow(WindowEvents* events) = 0;
   // Destroys the window; no event for it follows. Revokes lent pixels first.
-  virtual void ShowWindow(Window w, bool shown) = 0;
+  virtual void CloseWindow(Window w) = 0;
   // Showing also raises the window and gives it the focus.
+  virtual void ShowWindow(Window w, bool shown) = 0;
   virtual bool WindowVisible(Window w) = 0;
-  virtual bool ClientSize(Window w, int& width, int& height) = 0;
   // Client size in pixels; while minimised, the size it will have when restored.
   // False for a window that no longer exists.
-  virtual void SetClientSize(Window w, int width, int height) = 0;
+  virtual bool ClientSize(Window w, int& width, int& height) = 0;
   // Resizes the window so that its client area is width x height, keeping its place.
-  virtual void Centre(Window w) = 0;
+  virtual void SetClientSize(Window w, int width, int height) = 0;
   // Centres the window on the work area of its display.
+  virtual void Centre(Window w) = 0;
   virtual void SetCaption(Window w, std::string_view utf8) = 0;
-  virtual void SetStyle(Window w, bool borderless, bool topmost) = 0;
   // Borderless: no caption, no frame, not sizeable. Topmost: stays above other windows.
-  virtual void SetIcon(Window w, const std::uint32_t* rgba, int width, int height) = 0;
+  virtual void SetStyle(Window w, bool borderless, bool topmost) = 0;
   // The window's icon: w x h RGBA pixels (bytes R, G, B, A in memory order). Copied at once.
-  virtual void SetFullScreen(Window w, bool on) = 0;
+  virtual void SetIcon(Window w, const std::uint32_t* rgba, int width, int height) = 0;
   // Borderless fullscreen over the window's display, pointer hidden; off restores the
   // frame, size, place and maximised state from before. In a browser it may only be asked
   // from inside an input event, and the browser switches a moment later. Asking for the
   // present state does nothing.
+  virtual void SetFullScreen(Window w, bool on) = 0;
   virtual bool IsFullScreen(Window w) = 0;
-  virtual void Invalidate(Window w) = 0;
   // Asks for a Paint event for the window once the pending events have been handled;
   // several asks before it arrives make one event.
-  virtual std::uint32_t* LendPixels(Window w, int width, int height) = 0;
+  virtual void Invalidate(Window w) = 0;
   // The window's own memory for a client area of width x height in 0x00RRGGBB words, rows
   // without padding, usable without locking: a picture drawn there is what Present shows.
   // Null when the window has none of that size and layout (the client has another size,
   // the display's format differs, the system has no such memory). Valid until
   // PixelsRevoked.
-  virtual bool Present(Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
-               const Rect* rects, int count) = 0;
+  virtual std::uint32_t* LendPixels(Window w, int width, int height) = 0;
   // Copies the rectangles of src (srcWidth x srcHeight words, 0x00RRGGBB, rows without
-  // padding; already clipped by the core to both src and the client area) into the window
-  // and shows them in one update. When src is the lent memory only the showing is done.
-  // With no rectangles nothing is shown. False when the window cannot show anything now.
-  virtual int RefreshHz(Window w) = 0;
+  // padding; already clipped by the toolkit to both src and the client area) into the
+  // window and shows them in one update. When src is the lent memory only the showing is
+  // done. With no rectangles nothing is shown. False when the window cannot show anything
+  // now.
+  virtual bool Present(Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
+                       const TRect* rects, int count) = 0;
   // The display's refresh rate for the window in Hz; 0 when the system does not say.
-  virtual std::uint32_t ShownPixel(Window w, int x, int y) = 0;
+  virtual int RefreshHz(Window w) = 0;
   // The pixel the window shows at (x, y) of its client area, 0x00RRGGBB; 0 outside it or
   // before anything was shown. For tests.
+  virtual std::uint32_t ShownPixel(Window w, int x, int y) = 0;
 
   // ---- event pump ----------------------------------------------------------------------------
-  virtual void SetSystemEvents(SystemEvents* events) = 0;
+
   // Where PumpEvent reports system-wide events. Set once, before the first pump.
-  virtual bool PumpEvent(int timeoutMs) = 0;
+  virtual void SetSystemEvents(SystemEvents* events) = 0;
   // Handles at most one pending system event, reporting it through the window's
   // WindowEvents or the SystemEvents. When none is pending it waits up to timeoutMs for one
   // (0: not at all; negative: without limit). True when an event was handled.
   // In a browser a wait returns to the browser meanwhile: only the message loop calls this,
   // directly, so that the build knows the chain of calls a wait unwinds through.
-  virtual bool FramesByWait() = 0;
+  virtual bool PumpEvent(int timeoutMs) = 0;
   // True where frames must be handed to the system one per display frame (a browser page):
-  // the core's loop then calls WaitFrame after each idle pass instead of pacing by sleeping.
-  virtual void WaitFrame() = 0;
+  // the toolkit's loop then calls WaitFrame after each idle pass instead of pacing by
+  // sleeping.
+  virtual bool FramesByWait() = 0;
   // Returns to the browser until its next animation frame. Called only by the message loop,
   // as PumpEvent. Elsewhere it returns at once.
+  virtual void WaitFrame() = 0;
 
   // ---- input ---------------------------------------------------------------------------------
-  virtual void PumpInput() {}
+
   // Brings KeyIsDown and FocusWindow up to date with the input that has arrived, handling
   // no event (those stay for PumpEvent). Called right after the frame wait, so that the
   // frame polls the keys as they are then. Nothing to do where the key state is live.
-  virtual bool KeyIsDown(int vk) = 0;
+  virtual void PumpInput() {}
   // True while the key with the virtual-key code is down. Letters are resolved through the
   // active layout ('Z' is the key that types z); on a layout without Latin letters, the key
   // at the letter's place on a US keyboard.
-  virtual Window FocusWindow() = 0;
+  virtual bool KeyIsDown(int vk) = 0;
   // The window of ours that has the keyboard focus; 0 when none has.
-  void ReadPad(int index, PadState& state) {
-    state = PadState{};
-    if (index >= 0 && index < MaxPads) ReadPadSlot(index, state);
-    if (!state.Connected) state = PadState{};
-  }
-  // Reads pad index as it is now; a slot with no pad, or outside 0..MaxPads-1, reads not
-  // connected with nothing held. Pads plugged in or pulled out while running appear and
-  // disappear here.
-  virtual void ReadPadSlot(int index, PadState& state) = 0;
-  // ReadPad's system part: fills a cleared state for a slot in 0..MaxPads-1, leaving it
-  // not connected when the slot holds no pad.
-  virtual int ReadTouches(Window w, TouchPoint* points, int max) {
-    (void)w, (void)points, (void)max;
-    return 0;
-  }
+  virtual Window FocusWindow() = 0;
+  // Fills a cleared state with pad index (0 .. MaxGamepads - 1) as it is now, leaving it
+  // not connected when the slot holds no pad. Pads plugged in or pulled out while running
+  // appear and disappear here. (ReadGamepad, platform/gamepad.h, checks the index and
+  // clears what a slot without a pad reports.)
+  virtual void ReadGamepad(int index, TGamepad& state) = 0;
   // Writes the fingers on the window, oldest first, at most max of them, and returns their
-  // number: each one down now, and each that touched and lifted since the last read (down
-  // false), which is reported that once, so a tap shorter than a frame is still seen. A
-  // system without touch reports none.
+  // number: each one down now, and each that touched and lifted since the last read (Down
+  // false), which is reported that once, so a tap shorter than a frame is still seen. The
+  // default is a system without touch, which reports none.
+  virtual int ReadTouches(Window w, TTouchPoint* points, int max);
 
   // ---- sound ---------------------------------------------------------------------------------
-  virtual AudioDevice OpenAudio(const AudioFormat& format, AudioEvents* events) = 0;
+
   // Opens the default output for the format, playing silence until a buffer is posted.
   // 0 when there is no device or it refuses the format; then nothing else is called for it.
-  virtual void PostAudio(AudioDevice d, const void* data, std::uint32_t bytes) = 0;
+  virtual AudioDevice OpenAudio(const AudioFormat& format, AudioEvents* events) = 0;
   // Appends bytes at data to the device's queue. The bytes stay the caller's to keep and
   // not to change until the buffer is reported played or ResetAudio returns. Any thread,
   // including from inside BufferPlayed. Allocates nothing. An empty buffer (0 bytes) is
   // reported played as soon as the device reaches it.
-  virtual void ResetAudio(AudioDevice d) = 0;
+  virtual void PostAudio(AudioDevice d, const void* data, std::uint32_t bytes) = 0;
   // Drops every posted buffer not yet reported; none of them is reported. A report already
   // begun is let finish: when it returns, no BufferPlayed is running, and each buffer
   // posted before the call has either been reported or never will be. A BufferPlayed that
-  // runs meanwhile may post (the core holds such posts back until the reset is done).
+  // runs meanwhile may post (the toolkit holds such posts back until the reset is done).
   // Never called from inside BufferPlayed.
-  virtual void CloseAudio(AudioDevice d) = 0;
+  virtual void ResetAudio(AudioDevice d) = 0;
   // Stops the device: when it returns no BufferPlayed is running or follows. It never waits
   // without bound: an output that has stopped taking data is let go of in the background
-  // after a short wait. Nothing may be queued (the core resets first).
-  virtual int AudioDevicesReleasing() = 0;
+  // after a short wait. Nothing may be queued (the toolkit resets first).
+  virtual void CloseAudio(AudioDevice d) = 0;
   // How many closed devices the system has not yet let go of. For tests.
+  virtual int AudioDevicesReleasing() = 0;
 
-  // ---- text and pictures ---------------------------------------------------------------------
-  virtual bool RenderText(std::string_view utf8, const TextStyle& style, int& width, int& height,
-                  std::vector<std::uint8_t>& mask, std::string& faceUsed) = 0;
+  // ---- text ----------------------------------------------------------------------------------
+
   // Renders one line of text: the coverage of each pixel (0..255) in mask, width x height,
   // with the line's ascent above its baseline, and the file or name of the face used.
   // False, with nothing written, when there is no text or no usable font.
-  virtual bool DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
-                 std::vector<std::uint32_t>& pixels) = 0;
-  // Decodes a PNG file's bytes (already vetted by the core) into straight-alpha 0xAARRGGBB
-  // words, row by row. False, with pixels cleared, when it does not decode.
+  virtual bool RenderText(std::string_view utf8, const TextStyle& style, int& width, int& height,
+                          std::vector<std::uint8_t>& mask, std::string& faceUsed) = 0;
 };
 
 // The backend's driver, and the null driver, which every build carries.

@@ -26,7 +26,7 @@ bool IsFullScreen(drv::Window w) override;
 void Invalidate(drv::Window w) override;
 std::uint32_t* LendPixels(drv::Window w, int width, int height) override;
 bool Present(drv::Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
-             const drv::Rect* rects, int count) override;
+             const TRect* rects, int count) override;
 int RefreshHz(drv::Window w) override;
 std::uint32_t ShownPixel(drv::Window w, int x, int y) override;
 
@@ -35,7 +35,7 @@ bool PumpEvent(int timeoutMs) override;
 
 bool KeyIsDown(int vk) override;
 drv::Window FocusWindow() override;
-void ReadPadSlot(int index, drv::PadState& state) override;
+void ReadGamepad(int index, TGamepad& state) override;
 
 drv::AudioDevice OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) override;
 void PostAudio(drv::AudioDevice d, const void* data, std::uint32_t bytes) override;
@@ -45,6 +45,4 @@ int AudioDevicesReleasing() override;
 
 bool RenderText(std::string_view utf8, const drv::TextStyle& style, int& width, int& height,
                 std::vector<std::uint8_t>& mask, std::string& faceUsed) override;
-bool DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
-               std::vector<std::uint32_t>& pixels) override;
 // NOLINTEND

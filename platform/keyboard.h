@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard state by virtual-key code, and the keyboard focus.
+// Keyboard state by virtual-key code, and the keyboard focus. (Touch is touch.h.)
 #include <cstdint>
 
 #include "platform/types.h"
@@ -28,27 +28,6 @@ std::int16_t GetAsyncKeyState(int vk);
 
 // The window that has the keyboard focus, or 0 when none of ours has it.
 HWND GetFocus();
-
-// A finger on a window of ours. Id stays the same from the moment it touches until it
-// lifts; X and Y are client pixels.
-struct TTouchPoint {
-  std::uint32_t Id;
-  int X, Y;
-  bool Down;  // false: it touched and lifted again since the last call
-};
-constexpr int MaxTouchPoints = 10;
-
-// Writes the fingers on the window, oldest first, at most max of them, and returns their
-// number: each one down now, and each that touched and lifted since the last call (Down
-// false), reported that once, so a tap shorter than a frame is still seen. Systems without
-// touch report none.
-int GetTouchPoints(HWND window, TTouchPoint* points, int max);
-
-namespace platform_testing {
-// Test seam: while on, GetTouchPoints reports exactly the points set here, for any window.
-void SetTouchOverride(bool on);
-void SetTouchPoints(const TTouchPoint* points, int count);
-}  // namespace platform_testing
 
 namespace platform_testing {
 // Test seam: while overrides are on, GetAsyncKeyState and GetFocus report only what the

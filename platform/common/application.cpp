@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/core.h"
+#include "platform/common/toolkit.h"
 #include "platform/forms.h"
 
 namespace {

@@ -1,5 +1,10 @@
-// The active driver: the backend's own until a program or test chooses the null driver.
+// The active driver, and the driver's default slots.
 #include "platform/driver.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/common/pacing.h"
 
 namespace {
 drv::Driver* g_active = nullptr;
@@ -8,4 +13,11 @@ drv::Driver* g_active = nullptr;
 namespace drv {
 void Use(Driver& driver) { g_active = &driver; }
 Driver& Active() { return g_active ? *g_active : SystemDriver(); }
+
+void Driver::SleepTicks(std::int64_t ticks) {
+  if (ticks <= 0) return;
+  std::this_thread::sleep_for(platcommon::TicksToDuration(ticks, ClockRate()));
+}
+
+int Driver::ReadTouches(Window, TTouchPoint*, int) { return 0; }
 }  // namespace drv

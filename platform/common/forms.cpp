@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/common/core.h"
+#include "platform/common/toolkit.h"
 #include "platform/keyboard.h"
 #include "platform/windc.h"
 

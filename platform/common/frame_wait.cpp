@@ -2,7 +2,7 @@
 // window output when each present ends.
 #include <chrono>
 
-#include "platform/common/core.h"
+#include "platform/common/toolkit.h"
 #include "platform/common/pacing.h"
 #include "platform/windc.h"
 
@@ -19,15 +19,13 @@ class DriverClock final : public platcommon::PaceClock {
  public:
   std::chrono::steady_clock::time_point Now() override {
     drv::Driver& d = drv::Active();
-    const std::int64_t t = d.ClockTicks(), rate = d.ClockRate();
-    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(
-        t / rate * 1'000'000'000 + t % rate * 1'000'000'000 / rate));
+    return std::chrono::steady_clock::time_point(
+        platcommon::TicksToDuration(d.ClockTicks(), d.ClockRate()));
   }
   void SleepFor(std::chrono::steady_clock::duration d) override {
     drv::Driver& drv = drv::Active();
-    const std::int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d).count();
-    const std::int64_t rate = drv.ClockRate();
-    drv.SleepTicks(ns / 1'000'000'000 * rate + ns % 1'000'000'000 * rate / 1'000'000'000);
+    drv.SleepTicks(platcommon::DurationToTicks(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(d), drv.ClockRate()));
   }
 };
 DriverClock g_clock;

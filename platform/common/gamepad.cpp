@@ -5,6 +5,9 @@
 
 TGamepad ReadGamepad(int index) {
   TGamepad pad;
-  drv::Active().ReadPad(index, pad);
+  if (index < 0 || index >= MaxGamepads) return pad;
+  drv::Active().ReadGamepad(index, pad);
+  // A slot without a pad holds nothing, whatever its driver left there.
+  if (!pad.Connected) pad = TGamepad{};
   return pad;
 }

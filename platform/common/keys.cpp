@@ -1,7 +1,7 @@
 // Key state and focus over the driver, with the tests' seam.
 #include <array>
 
-#include "platform/common/core.h"
+#include "platform/common/toolkit.h"
 #include "platform/keyboard.h"
 
 namespace {

@@ -3,10 +3,22 @@
 #include <algorithm>
 
 namespace platcommon {
+namespace {
+constexpr std::int64_t Billion = 1'000'000'000;
+}  // namespace
+
+std::chrono::nanoseconds TicksToDuration(std::int64_t ticks, std::int64_t rate) {
+  return std::chrono::nanoseconds(ticks / rate * Billion + ticks % rate * Billion / rate);
+}
+
+std::int64_t DurationToTicks(std::chrono::nanoseconds d, std::int64_t rate) {
+  const std::int64_t ns = d.count();
+  return ns / Billion * rate + ns % Billion * rate / Billion;
+}
 
 std::chrono::nanoseconds RefreshPeriod(int hz) {
   if (hz <= 0) hz = 60;
-  return std::chrono::nanoseconds(1'000'000'000 / hz);
+  return std::chrono::nanoseconds(Billion / hz);
 }
 
 void FramePacer::TakeSample(Clock::duration period) {

@@ -1,10 +1,17 @@
 #pragma once
 // Pacing frames to the display by sleeping, for systems that offer no present
-// synchronised with the display: the arithmetic of the core's WaitForNextFrame.
+// synchronised with the display: the arithmetic of the toolkit's WaitForNextFrame.
 #include <array>
 #include <chrono>
+#include <cstdint>
 
 namespace platcommon {
+
+// A span of ticks of a clock of rate ticks a second as a duration, and a duration as such
+// ticks (rounded down); exact for any span the clock can read, where ticks times a billion
+// would overflow.
+std::chrono::nanoseconds TicksToDuration(std::int64_t ticks, std::int64_t rate);
+std::int64_t DurationToTicks(std::chrono::nanoseconds d, std::int64_t rate);
 
 // The time between two refreshes of a display of hz refreshes a second; 60 Hz when hz is
 // not positive (the system does not say).

@@ -1,16 +1,17 @@
 // Loading a PNG image, the same on every backend: the header is vetted before a file is
 // read in whole, the whole file before any decoder sees it, and a failure leaves the image
-// empty. Only the decoding itself is the backend's (DecodeVettedPng).
+// empty.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "platform/png/png_decode.h"
 #include "platform/png/png_vet.h"
 #include "platform/images.h"
 
-using png::DecodeVettedPng;
+using png::DecodeVetted;
 using png::PngFileAcceptable;
 using png::PngHeaderAcceptable;
 
@@ -18,7 +19,7 @@ namespace {
 bool Decode(const unsigned char* data, std::size_t size, int& width, int& height,
             std::vector<std::uint32_t>& pixels) {
   return data != nullptr && PngFileAcceptable(data, size) &&
-         DecodeVettedPng(data, size, width, height, pixels) && width > 0 && height > 0;
+         DecodeVetted(data, size, width, height, pixels) && width > 0 && height > 0;
 }
 }  // namespace
 

@@ -1,10 +1,9 @@
 // The system services the platform headers offer, each over its driver call: the clock
-// under QueryPerformanceCounter with its freeze seam, Sleep, the executable's path, the
-// embedded resources, and PNG decoding after the shared check.
+// under QueryPerformanceCounter with its freeze seam, Sleep, the executable's path and the
+// embedded resources.
 #include <array>
 #include <string>
 
-#include "platform/png/png_vet.h"
 #include "platform/driver.h"
 #include "platform/resources.h"
 #include "platform/runtime.h"
@@ -28,11 +27,6 @@ bool QueryPerformanceFrequency(std::int64_t* frequency) {
 void Sleep(std::uint32_t milliseconds) { drv::Active().SleepMs(milliseconds); }
 
 std::string ParamStr0() { return drv::Active().ExecutablePath(); }
-
-bool png::DecodeVettedPng(const unsigned char* data, std::size_t n, int& width,
-                                 int& height, std::vector<std::uint32_t>& pixels) {
-  return drv::Active().DecodePng(data, n, width, height, pixels);
-}
 
 namespace {
 bool g_hidden = false;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/common/core.h"
+#include "platform/common/toolkit.h"
 #include "platform/forms.h"
 
 struct TTimer::Impl {

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/common/core.h"
-#include "platform/keyboard.h"
+#include "platform/common/toolkit.h"
+#include "platform/touch.h"
 
 namespace {
 struct TouchOverride {
@@ -23,10 +23,7 @@ int GetTouchPoints(HWND window, TTouchPoint* points, int max) {
   }
   const TForm::Impl* form = platcommon::FormForWindow(window);
   if (!form || form->window == 0) return 0;
-  std::array<drv::TouchPoint, drv::MaxTouches> raw{};
-  const int n = drv::Active().ReadTouches(form->window, raw.data(), std::min(max, drv::MaxTouches));
-  for (int i = 0; i < n; ++i) points[i] = {raw[i].id, raw[i].x, raw[i].y, raw[i].down};
-  return n;
+  return drv::Active().ReadTouches(form->window, points, max);
 }
 
 namespace platform_testing {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/common/core.h"
+#include "platform/common/toolkit.h"
 
 namespace {
 
@@ -40,12 +40,12 @@ bool Show(HDC dc, const TBitmap& src, Piece* pieces, int count) {
   if (!form || !d.ClientSize(form->window, cw, ch)) return false;
   const bool lent = form->lender.borrower == &src;
   const TBitmap* from = &src;
-  drv::Rect shown[MaxBlitRects];
+  TRect shown[MaxBlitRects];
   int n = 0;
   for (int i = 0; i < count; ++i) {
     Piece& p = pieces[i];
     if (!Clip(p, src, cw, ch)) continue;
-    shown[n++] = drv::Rect{p.x, p.y, p.x + p.w, p.y + p.h};
+    shown[n++] = TRect{p.x, p.y, p.x + p.w, p.y + p.h};
     if (p.x == p.sx && p.y == p.sy) continue;
     // The driver shows a rectangle from the same place of its source: a piece that moves
     // is put in place first (never so in a frame of the game, which copies in place).
@@ -74,7 +74,7 @@ bool Show(HDC dc, const TBitmap& src, Piece* pieces, int count) {
     n = 0;
     const int w = lent ? cw : std::min(cw, src.Width());
     const int h = lent ? ch : std::min(ch, src.Height());
-    if (w > 0 && h > 0) shown[n++] = drv::Rect{0, 0, w, h};
+    if (w > 0 && h > 0) shown[n++] = TRect{0, 0, w, h};
   }
   const bool ok =
       n == 0 || d.Present(form->window, from->ScanLine(0), from->Width(), from->Height(), shown, n);

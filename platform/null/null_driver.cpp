@@ -1,9 +1,9 @@
 // The null driver: no window system and no device. Windows are memory (a present stores
 // the pixels, so what a window shows can be read back), time is a counter that moves when
 // told or waited on, events and keys come from the seams in null_driver.h, and sound is
-// played only when PlayAudio says so. Text, pictures, the resources and the executable's
-// path are not devices: they are lent from the backend's own driver, and the null backend
-// (where this is the system driver) has its own.
+// played only when PlayAudio says so. Text, the resources and the executable's path are
+// not devices: they are lent from the backend's own driver, and the null backend (where
+// this is the system driver) has its own.
 #include "platform/null/null_driver.h"
 
 #include <algorithm>
@@ -18,12 +18,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/registry.h"
+
 #ifdef KALVERN_NULL_IS_SYSTEM
 #include <filesystem>
 #include <system_error>
 
 #include "platform/common/embedded_table.h"
-#include "platform/png/png_stb.inl"
 #endif
 
 namespace {
@@ -87,17 +88,15 @@ class NullDriver final : public drv::Driver {
   // ---- video
   drv::Window OpenWindow(drv::WindowEvents* events) override {
     auto w = std::make_unique<NullWindow>();
-    w->handle = ++lastWindow_;
     w->events = events;
-    windows_.push_back(std::move(w));
-    return lastWindow_;
+    return windows_.Add(std::move(w)).handle;
   }
   void CloseWindow(drv::Window handle) override {
     NullWindow* w = Find(handle);
     if (!w) return;
     Revoke(*w);
     if (focus_ == handle) focus_ = 0;
-    std::erase_if(windows_, [&](const std::unique_ptr<NullWindow>& p) { return p->handle == handle; });
+    windows_.Remove(handle);
   }
   void ShowWindow(drv::Window handle, bool shown) override {
     NullWindow* w = Find(handle);
@@ -154,18 +153,18 @@ class NullDriver final : public drv::Driver {
     return w->memory.data();
   }
   bool Present(drv::Window handle, const std::uint32_t* src, int srcWidth, int srcHeight,
-               const drv::Rect* rects, int count) override {
+               const TRect* rects, int count) override {
     NullWindow* w = Find(handle);
     if (!w) return false;
     if (count <= 0) return true;
     Fit(*w);
     if (src != w->memory.data()) {
       for (int i = 0; i < count; ++i) {
-        const drv::Rect& r = rects[i];
-        const int right = std::min({r.right, srcWidth, w->w});
-        const int bottom = std::min({r.bottom, srcHeight, w->h});
-        for (int y = std::max(0, r.top); y < bottom; ++y) {
-          const int left = std::max(0, r.left);
+        const TRect& r = rects[i];
+        const int right = std::min({r.Right, srcWidth, w->w});
+        const int bottom = std::min({r.Bottom, srcHeight, w->h});
+        for (int y = std::max(0, r.Top); y < bottom; ++y) {
+          const int left = std::max(0, r.Left);
           if (right <= left) break;
           std::memcpy(w->memory.data() + static_cast<std::size_t>(y) * w->w + left,
                       src + static_cast<std::size_t>(y) * srcWidth + left,
@@ -218,7 +217,7 @@ class NullDriver final : public drv::Driver {
   // ---- input
   bool KeyIsDown(int vk) override { return vk >= 0 && vk < 256 && keys_[static_cast<std::size_t>(vk)]; }
   drv::Window FocusWindow() override { return Find(focus_) ? focus_ : 0; }
-  void ReadPadSlot(int index, drv::PadState& state) override {
+  void ReadGamepad(int index, TGamepad& state) override {
     state = pads_[static_cast<std::size_t>(index)];
   }
 
@@ -259,24 +258,11 @@ class NullDriver final : public drv::Driver {
     if (Driver* lender = Lender()) return lender->RenderText(utf8, style, width, height, mask, faceUsed);
     return false;
   }
-  bool DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
-                 std::vector<std::uint32_t>& pixels) override {
-    if (Driver* lender = Lender()) return lender->DecodePng(data, size, width, height, pixels);
-#ifdef KALVERN_NULL_IS_SYSTEM
-    if (png::StbDecodePng(data, size, width, height, pixels)) return true;
-#endif
-    pixels.clear();
-    return false;
-  }
 
   // ---- seams
   void Step(std::int64_t ticks) { clock_.fetch_add(ticks); }
   void Post(const Event& ev) { queue_.push_back(ev); }
-  NullWindow* Find(drv::Window handle) {
-    for (auto& w : windows_)
-      if (w->handle == handle) return w.get();
-    return nullptr;
-  }
+  NullWindow* Find(drv::Window handle) { return windows_.Find(handle); }
   void SetKey(int vk, bool down) {
     if (vk >= 0 && vk < 256) keys_[static_cast<std::size_t>(vk)] = down;
   }
@@ -287,8 +273,8 @@ class NullDriver final : public drv::Driver {
     displayH_ = h;
     hz_ = hz;
   }
-  void Pad(int index, const drv::PadState& s) {
-    if (index >= 0 && index < drv::MaxPads) pads_[static_cast<std::size_t>(index)] = s;
+  void Pad(int index, const TGamepad& s) {
+    if (index >= 0 && index < MaxGamepads) pads_[static_cast<std::size_t>(index)] = s;
   }
   void SetRefuseAudio(bool on) {
     std::lock_guard<std::mutex> lock(audioLock_);
@@ -364,13 +350,12 @@ class NullDriver final : public drv::Driver {
   }
 
   std::atomic<std::int64_t> clock_{TicksPerSecond};
-  std::vector<std::unique_ptr<NullWindow>> windows_;
-  drv::Window lastWindow_ = 0;
+  platcommon::HandleRegistry<NullWindow> windows_;
   drv::Window focus_ = 0;
   std::deque<Event> queue_;
   drv::SystemEvents* system_ = nullptr;
   std::array<bool, 256> keys_{};
-  std::array<drv::PadState, drv::MaxPads> pads_{};
+  std::array<TGamepad, MaxGamepads> pads_{};
   int displayW_ = 1920, displayH_ = 1080, hz_ = 0;
   std::mutex audioLock_;
   std::condition_variable reported_;
@@ -417,7 +402,7 @@ int Presents(HWND window) {
   return w ? w->presents : 0;
 }
 void SetDisplay(int width, int height, int hz) { Null().Display(width, height, hz); }
-void SetPad(int index, const drv::PadState& state) { Null().Pad(index, state); }
+void SetPad(int index, const TGamepad& state) { Null().Pad(index, state); }
 void RefuseAudio(bool on) { Null().SetRefuseAudio(on); }
 int PlayAudio(int buffers) { return Null().Play(buffers); }
 int PostedAudioBuffers() { return Null().Posted(); }

@@ -45,7 +45,7 @@ int Presents(HWND window);
 void SetDisplay(int width, int height, int hz);
 
 // ---- pads --------------------------------------------------------------------------------
-void SetPad(int index, const drv::PadState& state);
+void SetPad(int index, const TGamepad& state);
 
 // ---- sound -------------------------------------------------------------------------------
 // While on, there is no sound device: OpenAudio fails.

@@ -1,9 +1,8 @@
 #pragma once
-// Checks a PNG's signature and header before any decoder sees it. Shared by every
-// backend: no system calls.
+// Checks a PNG's signature and header, and then the whole file, before any decoder sees
+// it.
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace png {
 
@@ -25,11 +24,5 @@ bool PngHeaderAcceptable(const unsigned char* h, std::size_t n);
 // they find, so a picture is checked here first. May be called on any bytes; allocates
 // at most a 32 KB window.
 bool PngFileAcceptable(const unsigned char* data, std::size_t n);
-
-// Each backend defines this one: decodes PNG data that has passed PngFileAcceptable into
-// straight-alpha 0xAARRGGBB words, row by row; false when its decoder refuses. The loading
-// around it (platform/common/png_load.cpp) is shared.
-bool DecodeVettedPng(const unsigned char* data, std::size_t n, int& width, int& height,
-                     std::vector<std::uint32_t>& pixels);
 
 }  // namespace png

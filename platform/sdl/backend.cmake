@@ -1,5 +1,5 @@
 # SDL2 backend (Linux and other desktops SDL covers): the driver only (sdl_driver.h); the
-# toolkit core over it comes from platform/common.
+# toolkit over it comes from platform/common.
 # SDL2_image is for the tools and benchmarks that link this target, not for the game.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET GLOBAL sdl2 SDL2_image SDL2_ttf fontconfig)
 target_sources(kalvern_platform PRIVATE
@@ -9,6 +9,3 @@ target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sdl_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sdl_window.cpp)
 target_link_libraries(kalvern_platform PRIVATE PkgConfig::SDL2 m ${CMAKE_DL_LIBS})
-# Debian's libstb-dev: the PNG decoder, compiled in (its warnings are not ours).
-find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb REQUIRED)
-target_include_directories(kalvern_platform SYSTEM PRIVATE ${KALVERN_STB_DIR})

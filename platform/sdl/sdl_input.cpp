@@ -52,7 +52,7 @@ bool ScancodeDown(const Uint8* state, int count, SDL_Scancode sc) {
 }
 
 // Slots of the pads plugged in, in the order they came; one beyond these is not heard.
-std::array<SDL_GameController*, drv::MaxPads> g_pads{};
+std::array<SDL_GameController*, MaxGamepads> g_pads{};
 
 void OpenPad(int deviceIndex) {
   if (!SDL_IsGameController(deviceIndex)) return;
@@ -136,7 +136,7 @@ void HandlePadEvent(const SDL_Event& ev) {
   if (ev.type == SDL_CONTROLLERDEVICEREMOVED) ClosePad(ev.cdevice.which);
 }
 
-void SdlDriver::ReadPadSlot(int index, drv::PadState& state) {
+void SdlDriver::ReadGamepad(int index, TGamepad& state) {
   SDL_GameController* pad = g_pads[static_cast<std::size_t>(index)];
   // A pad pulled out reads as not there even before its removal is handled.
   if (!pad || !SDL_GameControllerGetAttached(pad)) return;

@@ -1,6 +1,4 @@
-// The SDL driver's text and pictures: SDL_ttf renders a line, fontconfig chooses the
-// face; PNG decoding is the shared stb_image one, allocating through SDL's allocator like
-// the rest of the backend (the allocation tests watch the decoder through it).
+// The SDL driver's text: SDL_ttf renders a line, fontconfig chooses the face.
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -10,11 +8,6 @@
 #include <tuple>
 
 #include "platform/sdl/sdl_driver.h"
-
-#define STBI_MALLOC SDL_malloc
-#define STBI_REALLOC SDL_realloc
-#define STBI_FREE SDL_free
-#include "platform/png/png_stb.inl"
 
 namespace {
 
@@ -114,13 +107,6 @@ bool SdlDriver::RenderText(std::string_view utf8, const drv::TextStyle& style, i
   }
   faceUsed = open.file;
   return true;
-}
-
-bool SdlDriver::DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
-                          std::vector<std::uint32_t>& pixels) {
-  if (png::StbDecodePng(data, size, width, height, pixels)) return true;
-  pixels.clear();
-  return false;
 }
 
 }  // namespace sdldrv

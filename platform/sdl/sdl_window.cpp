@@ -289,7 +289,7 @@ std::uint32_t* SdlDriver::LendPixels(drv::Window h, int width, int height) {
 }
 
 bool SdlDriver::Present(drv::Window h, const std::uint32_t* src, int srcWidth, int srcHeight,
-                        const drv::Rect* rects, int count) {
+                        const TRect* rects, int count) {
   Win* w = Find(h);
   if (!w) return false;
   SDL_Surface* surface = w->Surface();
@@ -297,14 +297,14 @@ bool SdlDriver::Present(drv::Window h, const std::uint32_t* src, int srcWidth, i
   SDL_Rect shown[MaxShown];
   int n = 0;
   auto add = [&](int l, int t, int r, int b) {
-    // Clipped again to what the surface holds: the core clipped to the client size it
+    // Clipped again to what the surface holds: the toolkit clipped to the client size it
     // knew, and the surface is what memory there is.
     l = std::max(l, 0), t = std::max(t, 0);
     r = std::min({r, surface->w, srcWidth}), b = std::min({b, surface->h, srcHeight});
     if (r > l && b > t) shown[n++] = SDL_Rect{l, t, r - l, b - t};
   };
   if (count > MaxShown) add(0, 0, srcWidth, srcHeight);
-  else for (int i = 0; i < count; ++i) add(rects[i].left, rects[i].top, rects[i].right, rects[i].bottom);
+  else for (int i = 0; i < count; ++i) add(rects[i].Left, rects[i].Top, rects[i].Right, rects[i].Bottom);
   // A picture drawn into the lent surface has its pixels in place already.
   if (n > 0 && src != w->lent) {
     const bool locked = SDL_MUSTLOCK(surface);

@@ -12,11 +12,9 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/sdl/test_huge_window.cpp
   platform/sdl/test_window_memory.cpp
   platform/sdl/test_keyboard.cpp
-  platform/sdl/test_png_decode.cpp
   platform/sdl/test_splash_events.cpp
   platform/sdl/test_waveout.cpp)
-# The tests here that need the SDL driver itself (the decoder's allocation tests do not:
-# the null driver decodes through it).
+# The tests here that need the SDL driver itself.
 set(KALVERN_SYSTEM_TESTS "AudioBlockedDevice.*:AudioNoDevice.*:SdlEvents.*:FullScreen.*:Gamepad.*:GamepadPoll.*:HugeWindow.*:SdlKeys.*:SplashClose.*:WaveOut.ManyTinyBuffersAllComeBack:WaveOut.ResetHandsBuffersBackOnTheCallersOwnThread:WaveOut.RefusesAQueuedBufferAndFormatsItCannotPlay:WaveOutNoDevice.*:WaveOutStream.*:WaveOutBlocked.*:WindowMemory.*")
 
 function(kalvern_backend_tests)

@@ -1,5 +1,5 @@
 # WebAssembly backend (a browser page), built with emscripten: the driver (driver.h) over
-# the browser itself (html5.h, EM_JS and the page half in page.js), under the toolkit core.
+# the browser itself (html5.h, EM_JS and the page half in page.js), under the toolkit.
 # Emscripten's SDL port would have to be downloaded.
 target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/audio.cpp
@@ -8,9 +8,6 @@ target_sources(kalvern_platform PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window.cpp)
 set(KALVERN_BACKEND_OWN_PAGE ON)
-# Debian's libstb-dev: the PNG decoder, compiled in (its warnings are not ours).
-find_path(KALVERN_STB_DIR stb_image.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)
-target_include_directories(kalvern_platform SYSTEM PRIVATE ${KALVERN_STB_DIR})
 
 # Every program linked with the platform gets these. The modal loop and the frame loop
 # wait for the browser with ASYNCIFY; only the functions on the way from main to a wait

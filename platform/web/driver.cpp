@@ -123,11 +123,11 @@ bool InRange(int vk) { return vk >= 0 && vk < 256; }
 // The fingers down, and those that lifted before a read saw them; by start, oldest first.
 struct Touch {
   drv::Window window = 0;  // 0: a free slot
-  drv::TouchPoint point{};
+  TTouchPoint point{};
   std::uint64_t order = 0;
   bool seen = false;  // a read has reported it
 };
-std::array<Touch, drv::MaxTouches> g_touches{};
+std::array<Touch, MaxTouchPoints> g_touches{};
 std::uint64_t g_touchCount = 0;
 
 void Dispatch(const webplat::Event& ev) {
@@ -204,7 +204,7 @@ void ForgetHeldKeys() { g_held = g_down; }
 void TouchEvent(drv::Window w, std::uint32_t id, int x, int y, int phase) {
   Touch* t = nullptr;
   for (Touch& s : g_touches)
-    if (s.window == w && s.point.id == id && s.point.down) t = &s;
+    if (s.window == w && s.point.Id == id && s.point.Down) t = &s;
   if (phase == 0) {
     if (!t)
       for (Touch& s : g_touches)
@@ -217,10 +217,10 @@ void TouchEvent(drv::Window w, std::uint32_t id, int x, int y, int phase) {
     return;
   }
   if (!t) return;
-  t->point.x = x;
-  t->point.y = y;
+  t->point.X = x;
+  t->point.Y = y;
   if (phase == 2) {
-    t->point.down = false;
+    t->point.Down = false;
     if (t->seen) *t = Touch{};  // reported while down: nothing more to say
   }
 }
@@ -333,7 +333,7 @@ drv::Window WebDriver::FocusWindow() {
 
 // The index-th pad the browser lays out in its standard mapping; pads it cannot lay out
 // that way are left alone.
-void WebDriver::ReadPadSlot(int index, drv::PadState& state) {
+void WebDriver::ReadGamepad(int index, TGamepad& state) {
   if (!PageAvailable()) return;
   float v[15] = {};
   kw_read_pad(index, v);
@@ -348,7 +348,7 @@ void WebDriver::ReadPadSlot(int index, drv::PadState& state) {
   state.RightTrigger = v[14];
 }
 
-int WebDriver::ReadTouches(drv::Window w, drv::TouchPoint* points, int max) {
+int WebDriver::ReadTouches(drv::Window w, TTouchPoint* points, int max) {
   int n = 0;
   std::uint64_t after = 0;
   // Oldest first: each pass takes the next oldest of this window's.
@@ -362,7 +362,7 @@ int WebDriver::ReadTouches(drv::Window w, drv::TouchPoint* points, int max) {
     next->seen = true;
   }
   for (Touch& t : g_touches)
-    if (t.window == w && t.seen && !t.point.down) t = Touch{};
+    if (t.window == w && t.seen && !t.point.Down) t = Touch{};
   return n;
 }
 

@@ -1,14 +1,12 @@
 // Text through the page's canvas, with the browser's fonts (which pick the nearest
-// installed face when the named one is missing), and PNG decoding with stb_image, which
-// decodes synchronously from memory as the browser's own decoders do not.
+// installed face when the named one is missing). Pictures decode with the built-in
+// decoder (platform/png), synchronously from memory as the browser's own decoders do not.
 #include <emscripten.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/web/web_driver.h"
-
-#include "platform/png/png_stb.inl"
 
 namespace {
 // Writes [width, height, ascent] of the text to out; 0 without a page to measure in.
@@ -56,13 +54,6 @@ bool WebDriver::RenderText(std::string_view utf8, const drv::TextStyle& style, i
   mask = std::move(coverage);
   faceUsed = font;
   return true;
-}
-
-bool WebDriver::DecodePng(const unsigned char* data, std::size_t size, int& width, int& height,
-                          std::vector<std::uint32_t>& pixels) {
-  if (png::StbDecodePng(data, size, width, height, pixels)) return true;
-  pixels.clear();
-  return false;
 }
 
 }  // namespace webplat

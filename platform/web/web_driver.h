@@ -110,7 +110,7 @@ class WebDriver final : public drv::Driver {
   void SleepTicks(std::int64_t ticks) override;
   bool FramesByWait() override;
   void WaitFrame() override;
-  int ReadTouches(drv::Window w, drv::TouchPoint* points, int max) override;
+  int ReadTouches(drv::Window w, TTouchPoint* points, int max) override;
 };
 
 }  // namespace webplat

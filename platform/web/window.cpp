@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/registry.h"
 #include "platform/web/web_driver.h"
 
 namespace {
@@ -28,8 +29,7 @@ EM_JS(int, kw_put_rect, (int handle, const void* rgba, int w, int h, int x, int 
   return KalvernPage.putRect(handle, rgba, w, h, x, y, rw, rh);
 });
 
-std::vector<std::unique_ptr<webplat::Win>> g_windows;
-drv::Window g_lastHandle = 0;
+platcommon::HandleRegistry<webplat::Win> g_windows;
 std::uint64_t g_showCount = 0;
 
 int AsInt(drv::Window w) { return static_cast<int>(w); }
@@ -50,12 +50,7 @@ void ShowTitle(const webplat::Win& w) {
 
 namespace webplat {
 
-Win* FindWindow(drv::Window w) {
-  if (w == 0) return nullptr;
-  for (auto& p : g_windows)
-    if (p->handle == w) return p.get();
-  return nullptr;
-}
+Win* FindWindow(drv::Window w) { return g_windows.Find(w); }
 
 Win* TopWindow() {
   Win* top = nullptr;
@@ -66,10 +61,8 @@ Win* TopWindow() {
 
 drv::Window WebDriver::OpenWindow(drv::WindowEvents* events) {
   auto w = std::make_unique<Win>();
-  w->handle = ++g_lastHandle;  // never 0, never reused
   w->events = events;
-  const drv::Window handle = w->handle;
-  g_windows.push_back(std::move(w));
+  const drv::Window handle = g_windows.Add(std::move(w)).handle;
   if (PageAvailable()) kw_form_create(AsInt(handle));
   return handle;
 }
@@ -82,7 +75,7 @@ void WebDriver::CloseWindow(drv::Window handle) {
   if (w->shown) ForgetHeldKeys();
   ForgetEvents(handle);
   ForgetTouches(handle);
-  std::erase_if(g_windows, [handle](const std::unique_ptr<Win>& p) { return p->handle == handle; });
+  g_windows.Remove(handle);
   if (PageAvailable()) kw_form_destroy(AsInt(handle));
 }
 
@@ -195,16 +188,16 @@ std::uint32_t* WebDriver::LendPixels(drv::Window /*w*/, int /*width*/, int /*hei
 // shows them together at its next animation frame. The picture is remade only when the
 // client size changes, so a steady frame allocates nothing.
 bool WebDriver::Present(drv::Window handle, const std::uint32_t* src, int srcWidth, int srcHeight,
-                        const drv::Rect* rects, int count) {
+                        const TRect* rects, int count) {
   Win* w = FindWindow(handle);
   if (!w || !src || w->w <= 0 || w->h <= 0) return false;
   const std::size_t n = static_cast<std::size_t>(w->w) * static_cast<std::size_t>(w->h);
   if (w->shown_rgba.size() != n) w->shown_rgba.assign(n, 0xFF000000u);
   bool ok = true;
   for (int i = 0; i < count; ++i) {
-    const int left = std::max(rects[i].left, 0), top = std::max(rects[i].top, 0);
-    const int right = std::min({rects[i].right, srcWidth, w->w});
-    const int bottom = std::min({rects[i].bottom, srcHeight, w->h});
+    const int left = std::max(rects[i].Left, 0), top = std::max(rects[i].Top, 0);
+    const int right = std::min({rects[i].Right, srcWidth, w->w});
+    const int bottom = std::min({rects[i].Bottom, srcHeight, w->h});
     if (right <= left || bottom <= top) continue;
     for (int y = top; y < bottom; ++y)
       ToRgba(src + static_cast<std::size_t>(y) * srcWidth + left,

@@ -1,6 +1,6 @@
 # Native Win32 backend: the driver (platform/driver.h) over user32 windows and GDI output,
 # winmm audio, XInput pads, WIC pictures, GDI text and the resources windres compiled in;
-# the toolkit core above it is the shared one. Each win_*.cpp is one part of the driver.
+# the toolkit above it is the shared one. Each win_*.cpp is one part of the driver.
 set(KALVERN_WIN32_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/win_audio.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_files.cpp
@@ -15,9 +15,11 @@ set_source_files_properties(${KALVERN_WIN32_SOURCES} PROPERTIES
   COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE;_WIN32_WINNT=0x0A00")
 target_link_libraries(kalvern_platform PRIVATE winmm windowscodecs ole32 uuid gdi32 user32 shell32)
 # The executable's RCDATA are the embedded resources (FindEmbedded), not the shared table;
-# files go through the UTF-16 calls.
+# files go through the UTF-16 calls, and WIC decodes the pictures (win_picture.cpp), not
+# the built-in decoder.
 set(KALVERN_BACKEND_OWN_RESOURCES ON)
 set(KALVERN_BACKEND_OWN_FILES ON)
+set(KALVERN_BACKEND_OWN_PNG_DECODER ON)
 
 
 # kalvern_backend_resources(<target> NAME FILE [NAME FILE ...])

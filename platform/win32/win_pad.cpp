@@ -8,7 +8,7 @@
 
 #include "platform/win32/win_api.h"
 
-static_assert(drv::MaxPads == XUSER_MAX_COUNT);
+static_assert(MaxGamepads == XUSER_MAX_COUNT);
 
 namespace {
 
@@ -31,15 +31,15 @@ GetStateFn LoadGetState() {
 // an empty slot is asked again at most once a second, so a pad plugged in appears within
 // one. A connected pad is asked every time, so one pulled out lets go at once.
 constexpr ULONGLONG EmptySlotRetryMs = 1000;
-std::array<ULONGLONG, drv::MaxPads> g_emptySince{};
-std::array<bool, drv::MaxPads> g_empty{};
+std::array<ULONGLONG, MaxGamepads> g_emptySince{};
+std::array<bool, MaxGamepads> g_empty{};
 
 // Over 32768, so that past half travel (0.5) is past 16384 of the stick's range.
 float Stick(SHORT v) { return static_cast<float>(v) / 32768.0f; }
 
 }  // namespace
 
-void w32::Win32Driver::ReadPadSlot(int index, drv::PadState& state) {
+void w32::Win32Driver::ReadGamepad(int index, TGamepad& state) {
   static const GetStateFn getState = LoadGetState();
   if (!getState) return;
   const auto slot = static_cast<std::size_t>(index);

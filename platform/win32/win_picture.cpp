@@ -1,9 +1,11 @@
-// PNG decoding with the Windows Imaging Component, restricted to its PNG decoder.
-// Pictures arrive here already checked whole by the core: WIC lets some damage through (a
+// PNG decoding with the Windows Imaging Component, restricted to its PNG decoder: the
+// system's own, in place of the built-in one (platform/png/png_decode.h).
+// Pictures arrive here already checked whole by the toolkit: WIC lets some damage through (a
 // wrong chunk checksum, surplus rows) that the other backends' decoders refuse.
 #include <windows.h>
 #include <wincodec.h>
 
+#include "platform/png/png_decode.h"
 #include "platform/win32/win_api.h"
 
 namespace {
@@ -65,10 +67,8 @@ bool DecodeFrom(IWICStream* stream, int& w, int& h, std::vector<std::uint32_t>& 
 
 }  // namespace
 
-namespace w32 {
-
-bool Win32Driver::DecodePng(const unsigned char* data, std::size_t size, int& w, int& h,
-                            std::vector<std::uint32_t>& pixels) {
+bool png::DecodeVetted(const unsigned char* data, std::size_t size, int& w, int& h,
+                       std::vector<std::uint32_t>& pixels) {
   pixels.clear();
   IWICImagingFactory* f = Factory();
   if (!f || size > 0xFFFFFFFFu) return false;
@@ -78,5 +78,3 @@ bool Win32Driver::DecodePng(const unsigned char* data, std::size_t size, int& w,
     return false;
   return DecodeFrom(stream.p, w, h, pixels);
 }
-
-}  // namespace w32

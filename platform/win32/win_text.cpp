@@ -1,4 +1,4 @@
-// One line of text rendered by GDI, kept as coverage so the core can blend it in any
+// One line of text rendered by GDI, kept as coverage so the toolkit can blend it in any
 // colour over the picture beneath.
 #include <windows.h>
 

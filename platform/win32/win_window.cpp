@@ -2,7 +2,7 @@
 //
 // Windows runs loops of its own while the window menu is open and while a window is moved
 // or sized, and the pump's DispatchMessage does not return until they end. A window timer
-// runs meanwhile, whose messages those loops dispatch: each asks the core for one idle
+// runs meanwhile, whose messages those loops dispatch: each asks the toolkit for one idle
 // pass, so frames go on. The keyboard belongs to such a loop: no key reads as down while
 // it runs, and a key still down when it ends (the Esc that closed the menu) reads as up
 // until it has been let go of or pressed anew.
@@ -511,7 +511,7 @@ std::uint32_t* Win32Driver::LendPixels(drv::Window w, int width, int height) {
 }
 
 bool Win32Driver::Present(drv::Window w, const std::uint32_t* src, int srcWidth, int srcHeight,
-                          const drv::Rect* rects, int count) {
+                          const TRect* rects, int count) {
   HWND hwnd = H(w);
   WindowState* st = State(hwnd);
   int cw = 0, ch = 0;
@@ -521,14 +521,14 @@ bool Win32Driver::Present(drv::Window w, const std::uint32_t* src, int srcWidth,
     // Into the window's memory first; the rectangles lie inside both pictures already.
     if (!st->EnsureDib(cw, ch)) return false;
     for (int i = 0; i < count; ++i) {
-      const drv::Rect& r = rects[i];
-      const int right = std::min({r.right, srcWidth, st->dibW});
-      const int bottom = std::min({r.bottom, srcHeight, st->dibH});
-      if (r.left < 0 || r.top < 0 || r.left >= right) continue;
-      for (int y = r.top; y < bottom; ++y)
-        std::memcpy(st->bits + static_cast<std::size_t>(y) * st->dibW + r.left,
-                    src + static_cast<std::size_t>(y) * srcWidth + r.left,
-                    static_cast<std::size_t>(right - r.left) * 4);
+      const TRect& r = rects[i];
+      const int right = std::min({r.Right, srcWidth, st->dibW});
+      const int bottom = std::min({r.Bottom, srcHeight, st->dibH});
+      if (r.Left < 0 || r.Top < 0 || r.Left >= right) continue;
+      for (int y = r.Top; y < bottom; ++y)
+        std::memcpy(st->bits + static_cast<std::size_t>(y) * st->dibW + r.Left,
+                    src + static_cast<std::size_t>(y) * srcWidth + r.Left,
+                    static_cast<std::size_t>(right - r.Left) * 4);
     }
   }
   HDC dc = ::GetDC(hwnd);
@@ -537,8 +537,8 @@ bool Win32Driver::Present(drv::Window w, const std::uint32_t* src, int srcWidth,
   GdiFlush();
   bool ok = true;
   for (int i = 0; i < count; ++i) {
-    const drv::Rect& r = rects[i];
-    ok = ::BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, st->dibDC, r.left, r.top,
+    const TRect& r = rects[i];
+    ok = ::BitBlt(dc, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, st->dibDC, r.Left, r.Top,
                   SRCCOPY) != FALSE && ok;
   }
   ::ReleaseDC(hwnd, dc);

@@ -72,7 +72,7 @@ class PadPoll : public FormFixture {
     OnClose = [this](TObject*) { ++closes; };
   }
   ~PadPoll() override {
-    for (int i = 0; i < MaxGamepads; ++i) nulldrv::SetPad(i, drv::PadState{});
+    for (int i = 0; i < MaxGamepads; ++i) nulldrv::SetPad(i, TGamepad{});
   }
   void SetUp() override {
     if (!nulldrv::Active()) GTEST_SKIP() << "pads are set by the test on the null driver";
@@ -82,10 +82,10 @@ class PadPoll : public FormFixture {
 }  // namespace
 
 TEST_F(PadPoll, StartBeginsAGameAndPadsPlayOnlyWithFocus) {
-  drv::PadState first{};
+  TGamepad first{};
   first.Connected = true;
   first.Start = first.A = first.DpadLeft = true;
-  drv::PadState second{};
+  TGamepad second{};
   second.Connected = true;
   second.B = true;
   nulldrv::SetPad(0, first);
@@ -111,7 +111,7 @@ TEST_F(PadPoll, StartBeginsAGameAndPadsPlayOnlyWithFocus) {
   EXPECT_FALSE(FGameOver);
 
   // A pad pulled out holds nothing.
-  nulldrv::SetPad(0, drv::PadState{});
+  nulldrv::SetPad(0, TGamepad{});
   PollInput();
   EXPECT_FALSE(FKeyLeft || FKeyFire);
   EXPECT_TRUE(FKeyZap);
@@ -123,7 +123,7 @@ TEST_F(PadPoll, StartBeginsAGameAndPadsPlayOnlyWithFocus) {
 // A driver may leave buttons set on a pad it reports not connected: the read drops them,
 // so nothing above it needs to look at Connected first.
 TEST_F(PadPoll, APadNotConnectedReadsAsNothingHeld) {
-  drv::PadState unplugged{};
+  TGamepad unplugged{};
   unplugged.A = unplugged.Start = unplugged.DpadLeft = true;
   unplugged.LeftX = -1;
   unplugged.RightTrigger = 1;

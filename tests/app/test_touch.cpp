@@ -6,6 +6,7 @@
 #include "app/frame_rect.h"
 #include "app/touch.h"
 #include "platform/keyboard.h"
+#include "platform/touch.h"
 #include "render/tube.h"
 #include "tests/support/fixture.h"
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/png/png_decode.h"
 #include "platform/png/png_vet.h"
 #include "platform/raster/picture_scale.h"
 
@@ -21,5 +22,9 @@ int main() {
   raster::Resample(picture.ScanLine(0), 4, 4, 2, 2, scaled);
   raster::Blend(window, scaled.data(), 2, 2, 0, 0, {0, 0, 8, 8});
   const unsigned char bytes[8] = {};
+#ifdef KALVERN_PNG_BUILT_IN_DECODER
+  int w = 0, h = 0;
+  (void)png::DecodeVetted(bytes, sizeof bytes, w, h, scaled);
+#endif
   return png::PngFileAcceptable(bytes, sizeof bytes) ? 1 : 0;
 }

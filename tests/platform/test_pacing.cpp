@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <vector>
 
 #include "platform/common/pacing.h"
@@ -20,6 +21,30 @@ TEST(RefreshPeriod, FollowsTheRateAndFallsBackTo60Hz) {
   EXPECT_EQ(platcommon::RefreshPeriod(144), nanoseconds(6'944'444));
   EXPECT_EQ(platcommon::RefreshPeriod(0), platcommon::RefreshPeriod(60));
   EXPECT_EQ(platcommon::RefreshPeriod(-1), platcommon::RefreshPeriod(60));
+}
+
+// Clock readings as durations and back, at the rates the drivers' clocks run at: exact
+// (rounded down) far past where ticks times a billion overflows (a machine up for months
+// at 10 MHz).
+TEST(ClockTicks, BecomeDurationsAndBackWithoutOverflow) {
+  struct Case {
+    std::int64_t ticks, rate, ns, back;
+  };
+  const Case cases[] = {
+      {0, 10'000'000, 0, 0},
+      {1, 10'000'000, 100, 1},
+      {12'345'678'901'234'567, 10'000'000, 1'234'567'890'123'456'700, 12'345'678'901'234'567},
+      // A third of a nanosecond is dropped, so the way back ends a tick short.
+      {3'000'000'000'007, 3'000'000, 1'000'000'000'002'333, 3'000'000'000'006},
+      {9'000'000'000'000'000'000, 1'000'000'000, 9'000'000'000'000'000'000,
+       9'000'000'000'000'000'000},
+      {1'000, 1'000, 1'000'000'000, 1'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ticks);
+    EXPECT_EQ(platcommon::TicksToDuration(c.ticks, c.rate), nanoseconds(c.ns));
+    EXPECT_EQ(platcommon::DurationToTicks(nanoseconds(c.ns), c.rate), c.back);
+  }
 }
 
 // A clock that only moves when slept on or set, and frames that take a given time on it:

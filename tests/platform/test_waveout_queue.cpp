@@ -1,4 +1,4 @@
-// The wave-out queue of the core, with every buffer played when the test says so (the null
+// The wave-out queue of the toolkit, with every buffer played when the test says so (the null
 // driver): what is posted and in which order, what comes back, what a reset or a close
 // leaves, and the checks of every call, in the order the desktop makes them.
 #include <gtest/gtest.h>
@@ -139,7 +139,7 @@ TEST_F(WaveOutQueue, WhatIsRefusedAndWhatCloseLeaves) {
 // The arguments first, then the device, then the format: a call with several faults
 // reports the first of these, and a refused open leaves no handle and calls nobody.
 TEST(WaveOutOpen, ChecksArgumentsThenTheDeviceThenTheFormat) {
-  if (!nulldrv::Active()) GTEST_SKIP() << "the checks are the core's; the null driver runs them";
+  if (!nulldrv::Active()) GTEST_SKIP() << "the checks are the toolkit's; the null driver runs them";
   Listener listener;
   const auto inst = reinterpret_cast<std::uintptr_t>(&listener);
   auto format = [](auto change) {

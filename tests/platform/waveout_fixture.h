@@ -238,7 +238,7 @@ class QueueOfThree : public ::testing::Test {
     EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 0);
   }
 
-  // The checks of every call, the core's on every driver, with the first buffer queued
+  // The checks of every call, the toolkit's on every driver, with the first buffer queued
   // (written here); none of the refused writes may reach the driver.
   void ExpectRefusals() {
     ASSERT_EQ(waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);

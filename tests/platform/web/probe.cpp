@@ -1,6 +1,6 @@
 // The contract tests' probe for the web driver under node: events are posted to the
 // driver's queue as the page's callbacks post them, and time passes in real time.
-#include "platform/common/core.h"
+#include "platform/common/toolkit.h"
 #include "platform/web/web_driver.h"
 #include "tests/platform/probe.h"
 

@@ -17,9 +17,9 @@ class WebTouches : public ::testing::Test, public drv::WindowEvents {
     d.CloseWindow(w);
     d.CloseWindow(other);
   }
-  std::vector<drv::TouchPoint> Read(drv::Window of) {
-    drv::TouchPoint p[drv::MaxTouches];
-    const int n = d.ReadTouches(of, p, drv::MaxTouches);
+  std::vector<TTouchPoint> Read(drv::Window of) {
+    TTouchPoint p[MaxTouchPoints];
+    const int n = d.ReadTouches(of, p, MaxTouchPoints);
     return {p, p + n};
   }
   void Paint() override {}
@@ -39,15 +39,15 @@ TEST_F(WebTouches, ATapBetweenTwoReadsIsReportedOnceAndAHeldFingerWhileDown) {
   webplat::TouchEvent(w, 9, 35, 45, 1);
   auto t = Read(w);
   ASSERT_EQ(t.size(), 2u);
-  EXPECT_EQ(t[0].id, 7u) << "oldest first";
-  EXPECT_FALSE(t[0].down);
-  EXPECT_EQ(t[0].x, 11);
-  EXPECT_EQ(t[1].id, 9u);
-  EXPECT_TRUE(t[1].down);
-  EXPECT_EQ(t[1].x, 35) << "where it moved to";
+  EXPECT_EQ(t[0].Id, 7u) << "oldest first";
+  EXPECT_FALSE(t[0].Down);
+  EXPECT_EQ(t[0].X, 11);
+  EXPECT_EQ(t[1].Id, 9u);
+  EXPECT_TRUE(t[1].Down);
+  EXPECT_EQ(t[1].X, 35) << "where it moved to";
   t = Read(w);
   ASSERT_EQ(t.size(), 1u) << "the tap was reported already";
-  EXPECT_EQ(t[0].id, 9u);
+  EXPECT_EQ(t[0].Id, 9u);
   webplat::TouchEvent(w, 9, 35, 45, 2);
   EXPECT_TRUE(Read(w).empty()) << "a finger read while down and lifted since is gone";
 }
@@ -60,8 +60,8 @@ TEST_F(WebTouches, FingersKeepToTheirWindowAndGoWhenItHides) {
   d.ShowWindow(w, true);
   d.ShowWindow(w, false);
   EXPECT_TRUE(Read(w).empty()) << "a hidden window has no fingers on it";
-  for (std::uint32_t id = 10; id < 10 + drv::MaxTouches + 3; ++id) webplat::TouchEvent(w, id, 0, 0, 0);
-  EXPECT_LE(Read(w).size() + Read(other).size(), static_cast<std::size_t>(drv::MaxTouches));
+  for (std::uint32_t id = 10; id < 10 + MaxTouchPoints + 3; ++id) webplat::TouchEvent(w, id, 0, 0, 0);
+  EXPECT_LE(Read(w).size() + Read(other).size(), static_cast<std::size_t>(MaxTouchPoints));
   webplat::ForgetTouches(0);
   EXPECT_TRUE(Read(w).empty() && Read(other).empty());
 }

@@ -12,11 +12,9 @@ TEST(Win32Pad, WithoutAPadEverySlotReadsEmpty) {
     EXPECT_FALSE(pad.Connected) << slot;
     EXPECT_FALSE(pad.A || pad.Start || pad.DpadLeft) << slot << ": a slot without a pad holds nothing";
   }
-  for (int slot : {-1, drv::MaxPads}) {
-    drv::PadState p{};
-    p.Connected = p.A = true;
-    drv::SystemDriver().ReadPad(slot, p);
-    EXPECT_FALSE(p.Connected) << slot;
-    EXPECT_FALSE(p.A) << slot;
+  for (int slot : {-1, MaxGamepads}) {
+    const TGamepad pad = ReadGamepad(slot);
+    EXPECT_FALSE(pad.Connected) << slot;
+    EXPECT_FALSE(pad.A) << slot;
   }
 }

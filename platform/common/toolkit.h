@@ -1,5 +1,5 @@
 #pragma once
-// What the files of the toolkit core (platform/common, over platform/driver.h) share: the
+// What the files of the toolkit (platform/common, over platform/driver.h) share: the
 // portable state of a form, the registry of live forms, and the timer list the message
 // loop services. Nothing here names a system.
 #include <cstdint>

@@ -1,7 +1,5 @@
-// The SDL decoder's allocations: damaged or oversized PNG data, whether read directly or
-// as the splash picture, never makes the decoder allocate much. Watched through SDL's own
-// allocator hooks, which is where the decoder allocates its picture.
-#include <SDL.h>
+// The built-in decoder's allocations: damaged or oversized PNG data, whether read directly
+// or as the splash picture, never makes the decoder allocate much.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/images.h"
+#include "platform/png/png_decode.h"
 #include "platform/resources.h"
 #include "tests/support/png_write.h"
 #include "tests/support/splash.h"
@@ -18,16 +17,14 @@ using testpng::BadPngCase;
 using testpng::Bytes;
 using Access = TSplashFormAccess;
 
-// Records the largest single request made through SDL's allocator while alive; every call
-// is passed on to the allocator in place.
+// Records the largest single request the decoder makes while alive.
 class AllocWatch {
  public:
   AllocWatch() {
-    SDL_GetMemoryFunctions(&m_, &c_, &r_, &f_);
     largest_ = 0;
-    SDL_SetMemoryFunctions(Malloc, Calloc, Realloc, Free);
+    platform_testing::WatchPngAllocations(Note);
   }
-  ~AllocWatch() { SDL_SetMemoryFunctions(m_, c_, r_, f_); }
+  ~AllocWatch() { platform_testing::WatchPngAllocations(nullptr); }
   AllocWatch(const AllocWatch&) = delete;
   AllocWatch& operator=(const AllocWatch&) = delete;
   std::size_t Largest() const { return largest_; }
@@ -38,24 +35,6 @@ class AllocWatch {
     while (n > cur && !largest_.compare_exchange_weak(cur, n)) {
     }
   }
-  static void* Malloc(std::size_t n) {
-    Note(n);
-    return m_(n);
-  }
-  static void* Calloc(std::size_t n, std::size_t size) {
-    Note(n * size);
-    return c_(n, size);
-  }
-  static void* Realloc(void* p, std::size_t n) {
-    Note(n);
-    return r_(p, n);
-  }
-  static void Free(void* p) { f_(p); }
-
-  static inline SDL_malloc_func m_ = nullptr;
-  static inline SDL_calloc_func c_ = nullptr;
-  static inline SDL_realloc_func r_ = nullptr;
-  static inline SDL_free_func f_ = nullptr;
   static inline std::atomic<std::size_t> largest_{0};
 };
 
