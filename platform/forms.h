@@ -193,7 +193,8 @@ class TApplication : public TObject {
   void Run();
   void Terminate();
   bool Terminated() const { return terminated_; }
-  // Handles every pending event without waiting (used by modal loops and tests).
+  // Handles every pending event without waiting, and delivers each timer due at the call
+  // once (used by modal loops and tests).
   void ProcessMessages();
   // Handles one event, waiting for it when wait is true; false when none was handled.
   bool HandleMessage(bool wait);

@@ -100,8 +100,13 @@ bool TApplication::HandleMessage(bool wait) {
   }
 }
 
+// Only the timers due when the call began: a timer whose event takes longer than its
+// interval (a slow machine) would otherwise be due again at every pass, and the call would
+// never return.
 void TApplication::ProcessMessages() {
-  while (HandleMessage(false)) {
+  drv::Driver& d = drv::Active();
+  const std::int64_t start = d.ClockTicks();
+  while (d.PumpEvent(0) || platcommon::DeliverDueTimer(start)) {
   }
 }
 

@@ -56,12 +56,13 @@ std::int64_t NextTimerDue() {
   return next;
 }
 
-bool DeliverDueTimer() {
+bool DeliverDueTimer(std::int64_t dueBy) {
   if (g_timers.empty()) return false;
   const std::int64_t now = drv::Active().ClockTicks();
+  const std::int64_t by = dueBy < 0 ? now : std::min(dueBy, now);
   TTimer::Impl* first = nullptr;
   for (TTimer::Impl* t : g_timers)
-    if (t->running && t->due <= now && (!first || t->due < first->due)) first = t;
+    if (t->running && t->due <= by && (!first || t->due < first->due)) first = t;
   if (!first) return false;
   // Periodic, like the desktop timer; a late loop does not make up the ticks it missed.
   first->due = now + IntervalTicks(first->owner->Interval());

@@ -61,9 +61,10 @@ void RegisterForm(TForm* form);
 void UnregisterForm(TForm* form);
 TForm::Impl* FormForWindow(HWND window);
 
-// Timers: delivers the event of the running timer due earliest, if one is due; true when
-// one was. NextTimerDue gives the driver clock's reading when the next is due, or -1.
-bool DeliverDueTimer();
+// Timers: delivers the event of the running timer due earliest, if one is due (by the
+// driver clock's reading dueBy, when that is given); true when one was. NextTimerDue gives
+// the driver clock's reading when the next is due, or -1.
+bool DeliverDueTimer(std::int64_t dueBy = -1);
 std::int64_t NextTimerDue();
 
 // Counts a modal loop as a loop the process may end inside (see TApplication::Initialize).

@@ -116,3 +116,19 @@ TEST_F(Timers, ALateLoopGetsOneTickNotABacklog) {
   EXPECT_LE(ticks, 1 + periods) << "the pass took "
       << std::chrono::duration_cast<std::chrono::microseconds>(lasted).count() << " us";
 }
+
+// A timer whose event takes longer than its interval (a slow machine) is due again at
+// once; ProcessMessages still returns, having delivered what was due when it was called.
+TEST_F(Timers, ProcessMessagesReturnsWhenEachTickOutlastsTheInterval) {
+  TTimer timer;
+  int ticks = 0;
+  timer.OnTimer = [&](TObject*) {
+    // Bounded, so a loop that never returns fails the test instead of hanging it.
+    if (++ticks < 5) Probe().Wait(20);
+  };
+  timer.SetInterval(10);
+  timer.SetEnabled(true);
+  Probe().Wait(20);
+  Application.ProcessMessages();
+  EXPECT_EQ(ticks, 1);
+}
