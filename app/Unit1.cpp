@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "platform/images.h"
+#include "platform/frame_wait.h"
+#include "platform/png_image.h"
 #include "platform/runtime.h"
 #include "platform/timing.h"
-#include "platform/windc.h"
 
 TForm1* Form1 = nullptr;
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/Unit1.h"
+#include "app/poll_keys.h"
 #include "app/touch.h"
 #include "platform/keyboard.h"
 #include "platform/touch.h"
@@ -23,17 +24,12 @@ std::uint8_t PadKeys(const TGamepad& pad) {
 
 std::uint8_t TForm1::ReadKeys() const {
   if (Handle() == 0 || Handle() != GetFocus()) return 0;
-  // Esc closes at once: nothing else of this poll is read.
-  if (KeyDown(VK_ESCAPE)) return PollEscape;
   std::uint8_t keys = 0;
-  // Space is read once: a tap shorter than a frame shows at one read only, and it both
-  // fires and starts.
-  const bool space = KeyDown(VK_SPACE);
-  if (KeyDown(VK_LEFT) || KeyDown('A')) keys |= PollLeft;
-  if (KeyDown(VK_RIGHT) || KeyDown('D')) keys |= PollRight;
-  if (space || KeyDown(VK_UP) || KeyDown('W')) keys |= PollFire;
-  if (KeyDown(VK_SHIFT) || KeyDown(VK_DOWN) || KeyDown('Z') || KeyDown('Y')) keys |= PollZap;
-  if (KeyDown(VK_RETURN) || space) keys |= PollStart;
+  for (const TKeyBinding& key : KeyBindings) {
+    if (!KeyDown(key.Vk)) continue;
+    if (key.Poll == PollEscape) return PollEscape;
+    keys |= key.Poll;
+  }
   // Pads count through the same focus gate as the keyboard.
   for (int i = 0; i < MaxGamepads; ++i) keys |= PadKeys(ReadGamepad(i));
   return keys;

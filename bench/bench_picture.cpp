@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/png/png_vet.h"
-#include "platform/images.h"
+#include "platform/png_image.h"
 #include "platform/resources.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "app/Unit1.h"
+#include "platform/frame_wait.h"
 #include "platform/windc.h"
 
 namespace {

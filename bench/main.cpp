@@ -17,7 +17,7 @@
 
 #include "bench/bench_form.h"
 #include "platform/forms.h"
-#include "platform/windc.h"
+#include "platform/frame_wait.h"
 
 namespace {
 

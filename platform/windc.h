@@ -1,6 +1,6 @@
 #pragma once
-// Output of a finished picture to a window's client area, and the frame loop's pacing.
-#include <chrono>
+// Output of a finished picture to a window's client area.
+#include <cstdint>
 
 #include "platform/graphics.h"
 #include "platform/types.h"
@@ -18,7 +18,8 @@ int ReleaseDC(HWND window, HDC dc);
 // into the window's own memory (SizeBitmapForWindow), nothing is copied: the pixels are
 // only shown. When the window's content was lost since the last copy (the window was
 // exposed), the whole client area is shown from the window's memory, which holds the
-// last picture. It never waits: the frame loop waits before the frame (WaitForNextFrame).
+// last picture. It never waits: the frame loop waits before the frame (WaitForNextFrame,
+// platform/frame_wait.h).
 // False when the copy failed (no context, no window surface).
 bool BitBlt(HDC dc, int x, int y, int w, int h, const TBitmap& src, int sx, int sy,
             std::uint32_t rop);
@@ -40,23 +41,6 @@ bool BitBltRects(HDC dc, const TBitmap& src, const TRect* rects, int count);
 // has been asked for. A backend without such memory just calls TBitmap::SetSize.
 bool SizeBitmapForWindow(TBitmap& bmp, HWND window, int w, int h);
 
-// The frame loop's wait, called first in each frame: with frame pacing on, it sleeps
-// until the display's next refresh less what a frame is measured to need (the longest of
-// the last 60 frames from the end of this wait to the end of the frame's last copy to a
-// window) and a millisecond's margin, then brings the key state and focus up to date, so
-// that the frame polls the keys as late as the refresh allows and its copies come one
-// refresh apart, as with a present synchronised with the display. The refresh rate is
-// the one the system reports for the display of the window copied to last, 60 Hz when it
-// reports none. A frame that comes too late starts at once, with no burst to catch up.
-// It never sleeps longer than one refresh, whatever the clock does (a clock set back or
-// forward under the program costs a refresh at most). In a browser, whose loop runs one
-// pass per animation frame, and with pacing off, it returns at once.
-void WaitForNextFrame();
-
-// Frame pacing (WaitForNextFrame): on from the start; the benchmarks turn it off to see
-// what the machine can do, and the tests so they run fast.
-void SetFramePacing(bool on);
-
 namespace platform_testing {
 // Test seam: while on, no window lends its memory, as with a display whose format the
 // bitmaps do not share; SizeBitmapForWindow then gives storage of the bitmap's own.
@@ -65,9 +49,4 @@ void RefuseWindowMemory(bool on);
 // area, which is what the window shows once it has been copied or shown there; 0 outside
 // it or when the window has no memory yet.
 std::uint32_t ShownPixel(HWND window, int x, int y);
-// Test seam: the display refresh rate frame pacing follows, in Hz, as if the system had
-// reported it; 0 (the start) for what the system reports.
-void SetRefreshRate(int hz);
-// The time between refreshes that WaitForNextFrame paces to now.
-std::chrono::nanoseconds FramePeriod();
 }  // namespace platform_testing

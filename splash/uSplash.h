@@ -7,7 +7,8 @@
 #include <string_view>
 
 #include "platform/forms.h"
-#include "platform/images.h"
+#include "platform/image.h"
+#include "platform/label.h"
 
 class TSplashForm : public TForm {
   struct TCreateKey {

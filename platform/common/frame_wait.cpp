@@ -2,8 +2,9 @@
 // window output when each present ends.
 #include <chrono>
 
-#include "platform/common/toolkit.h"
 #include "platform/common/pacing.h"
+#include "platform/common/toolkit.h"
+#include "platform/frame_wait.h"
 #include "platform/windc.h"
 
 namespace {

@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/image.h"
+#include "platform/png_image.h"
 #include "platform/raster/picture_scale.h"
-#include "platform/images.h"
 
 using raster::Blend;
 using raster::Resample;

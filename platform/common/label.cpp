@@ -2,9 +2,9 @@
 // label's colour and kept until the caption or the font changes.
 #include <string_view>
 
-#include "platform/raster/picture_scale.h"
 #include "platform/driver.h"
-#include "platform/images.h"
+#include "platform/label.h"
+#include "platform/raster/picture_scale.h"
 
 struct TLabel::Impl {
   // The rendered text, premultiplied ARGB, and what it was rendered from.

@@ -9,7 +9,7 @@
 
 #include "platform/png/png_decode.h"
 #include "platform/png/png_vet.h"
-#include "platform/images.h"
+#include "platform/png_image.h"
 
 using png::DecodeVetted;
 using png::PngFileAcceptable;

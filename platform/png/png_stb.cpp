@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/images.h"
 #include "platform/png/png_decode.h"
+#include "platform/png_image.h"
 
 namespace {
 std::atomic<void (*)(std::size_t)> g_watch{nullptr};

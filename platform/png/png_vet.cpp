@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/images.h"
+#include "platform/png_image.h"
 
 namespace png {
 namespace {

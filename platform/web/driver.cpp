@@ -4,10 +4,12 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
 
+#include "app/poll_keys.h"
 #include "platform/common/embedded_table.h"
 #include "platform/web/web_driver.h"
 
@@ -76,13 +78,8 @@ int VirtualKey(const EmscriptenKeyboardEvent& e) {
 // Keys the game reads: the page must neither scroll on them nor hand them to the
 // browser's own shortcuts while the game has them.
 bool GameKey(int vk) {
-  switch (vk) {
-    case 0x0D: case 0x10: case 0x1B: case 0x20: case 0x25: case 0x26: case 0x27: case 0x28:
-    case 'A': case 'D': case 'W': case 'Y': case 'Z':
-      return true;
-    default:
-      return false;
-  }
+  return std::any_of(std::begin(KeyBindings), std::end(KeyBindings),
+                     [vk](const TKeyBinding& key) { return key.Vk == vk; });
 }
 
 EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {

@@ -71,6 +71,9 @@ TEST_F(Forms, IdleRepeatsWhileNotDoneAndCloseEndsRunAfterThePass) {
 // would call OnIdle thousands of times while the timer ticks three times. A busy machine
 // may wake the loop late with two ticks due, handled back to back before the next idle
 // pass, so only the first pass's idle call is certain.
+// The loop ends at the first idle pass after three ticks: on a busy machine the showing's
+// own events may take longer than a tick to come through, so the idle passes are counted
+// against the ticks they came between, not against a time.
 TEST_F(Forms, IdleWaitsForTheNextEventWhenDone) {
   struct Main : TForm {};
   Main* main = nullptr;
@@ -79,14 +82,19 @@ TEST_F(Forms, IdleWaitsForTheNextEventWhenDone) {
   int ticks = 0, idles = 0;
   timer.SetInterval(15);
   timer.OnTimer = [&](TObject*) {
-    if (++ticks == 3) Application.Terminate();
+    // Bounded, so a loop that never idles fails the test instead of hanging it.
+    if (++ticks == 200) Application.Terminate();
   };
   timer.SetEnabled(true);
-  Application.OnIdle = [&](TObject*, bool&) { ++idles; };
+  Application.OnIdle = [&](TObject*, bool&) {
+    ++idles;
+    if (ticks >= 3) Application.Terminate();
+  };
   Application.Run();
-  EXPECT_EQ(ticks, 3);
-  EXPECT_GE(idles, 1);
-  EXPECT_LT(idles, 20);
+  EXPECT_GE(ticks, 3);
+  EXPECT_LT(ticks, 200) << "the loop never idled";
+  // A loop that spins instead of waiting makes thousands of idle passes a tick.
+  EXPECT_LT(idles, 7 * ticks);
 }
 
 // Closing the main window from outside, or the system asking the program to quit, ends

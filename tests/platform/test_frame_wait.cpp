@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "platform/windc.h"
+#include "platform/frame_wait.h"
 #include "tests/support/fixture.h"
 
 #include "platform/null/null_driver.h"

@@ -8,7 +8,8 @@
 
 #include "platform/forms.h"
 #include "platform/graphics.h"
-#include "platform/images.h"
+#include "platform/image.h"
+#include "platform/png_image.h"
 #include "platform/resources.h"
 #include "tests/support/png_write.h"
 

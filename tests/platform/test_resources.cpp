@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/images.h"
+#include "platform/png_image.h"
 #include "platform/resources.h"
 #include "tests/support/splash.h"
 

@@ -10,7 +10,9 @@
 
 #include "platform/forms.h"
 #include "platform/graphics.h"
-#include "platform/images.h"
+#include "platform/image.h"
+#include "platform/label.h"
+#include "platform/png_image.h"
 #include "platform/resources.h"
 #include "platform/timing.h"
 #include "splash/uSplash.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/graphics.h"
-#include "platform/images.h"
+#include "platform/png_image.h"
 #include "platform/runtime.h"
 #include "tests/support/png_write.h"
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "platform/graphics.h"
-#include "platform/images.h"
+#include "platform/png_image.h"
 
 namespace testpng {
 namespace {

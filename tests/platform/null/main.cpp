@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
-#include "platform/windc.h"
+#include "platform/frame_wait.h"
 #include "tests/support/driver.h"
 
 int main(int argc, char** argv) {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <filesystem>
 
-#include "platform/images.h"
 #include "platform/png/png_decode.h"
+#include "platform/png_image.h"
 #include "platform/resources.h"
 #include "tests/support/png_write.h"
 #include "tests/support/splash.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "platform/forms.h"
-#include "platform/windc.h"
+#include "platform/frame_wait.h"
 #include "tests/support/driver.h"
 
 int main(int argc, char** argv) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/frame_wait.h"
 #include "tests/support/present_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
-#include "platform/windc.h"
+#include "platform/frame_wait.h"
 #include "platform/web/web_driver.h"
 #include "tests/support/driver.h"
 
