@@ -66,10 +66,7 @@ export KALVERN_CI_PASSED=$logs
 set -m
 
 # The processors this run may use, by number.
-cpus=()
-for range in $(taskset -cp $$ | sed 's/.*: //' | tr ',' ' '); do
-  cpus+=($(seq "${range%-*}" "${range#*-}"))
-done
+read -ra cpus <<<"$(allowed_cpus | tr '\n' ' ')"
 
 # The parts, from the stages' headers.
 declare -A cmd after step_of stage_of lane_of jobs_of pid_of start_of seconds_of lane_cpus

@@ -11,13 +11,17 @@
 
 # Back at 1024 x 768 (after the $1) the title screen is drawn again, and Esc still ends
 # the game cleanly; the screenshot is kept as $2.png.
-expect_drawn_again_then_quit() {
-  local shot=$E2E_OUT/$2.png x y
-  e2e_geometry "$win"
-  [ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "the client is ${WW}x$WH"
-  e2e_shot "$shot"
+client_is() { e2e_geometry "$win"; [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ]; }
+drawn() {
+  local x y
+  e2e_shot "$1"
   read -r x y <<<"$(e2e_probe spike 1 4)"
-  e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || e2e_fail "no picture after the $1 came back"
+  e2e_colour_near "$1" "$x" "$y" 80 255 110 1
+}
+expect_drawn_again_then_quit() {
+  local shot=$E2E_OUT/$2.png
+  e2e_until 10 client_is 1024 768 || e2e_fail "the client is ${WW}x$WH"
+  e2e_until 10 drawn "$shot" || e2e_fail "no picture after the $1 came back"
   e2e_focus "$win"
   e2e_quit
   grep -E 'bad_alloc|terminate called|Sanitizer' "$E2E_OUT/game.err" && e2e_fail "the game reported a fault"
@@ -37,18 +41,22 @@ win=$E2E_WIN
 xdotool windowmove "$win" 0 0
 
 kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$E2E_GAME_PID/status"; }
+rss_above() { [ "$(kb VmRSS)" -gt "$1" ]; }
+rss_below() { [ "$(kb VmRSS)" -lt "$1" ]; }
 start_rss=$(kb VmRSS)
 for size in 65535x65535 32767x32767 8000x8000 1x1 1024x768; do
   xdotool windowsize "$win" "${size%x*}" "${size#*x}"
-  sleep 1.5
+  # The 8000 x 8000 picture is held, and given back at 1 x 1, as soon as the game has
+  # drawn at that size; a busy machine draws later. At the other sizes nothing is to
+  # come of it: the game is given the time to try.
+  case $size in
+    8000x8000) e2e_until 20 rss_above $((start_rss + 200000)) || e2e_fail "8000 x 8000 held only $(kb VmRSS) kB" ;;
+    1x1) e2e_until 20 rss_below $((start_rss + 60000)) || e2e_fail "after 1 x 1 the game still holds $(kb VmRSS) kB" ;;
+    *) sleep 1.5 ;;
+  esac
   kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game died at $size"
   e2e_log "$size: resident $(kb VmRSS) kB, peak $(kb VmHWM) kB"
-  [ "$size" = 8000x8000 ] && big_rss=$(kb VmRSS)
-  [ "$size" = 1x1 ] && small_rss=$(kb VmRSS)
 done
-# The 8000 x 8000 picture was held, and given back.
-[ "$big_rss" -gt $((start_rss + 200000)) ] || e2e_fail "8000 x 8000 held only $big_rss kB"
-[ "$small_rss" -lt $((start_rss + 60000)) ] || e2e_fail "after 1 x 1 the game still holds $small_rss kB"
 
 expect_drawn_again_then_quit window after
 
@@ -72,6 +80,5 @@ e2e_log "65535x65535 (client ${WW}x$WH), no limit: resident at most $peak kB, pe
 [ "$WW" -gt 16384 ] || e2e_fail "the window is only ${WW}x$WH: the test shows nothing"
 [ "$peak" -lt 1000000 ] || e2e_fail "resident memory reached $peak kB at 65535 x 65535"
 xdotool windowsize "$win" 1024 768
-sleep 1.5
 expect_drawn_again_then_quit "unlimited window" after-unlimited
 e2e_log "ok"

@@ -6,16 +6,23 @@
 #                     ends (they watch it), and after KALVERN_TEST_LOAD_SECONDS (3 hours)
 #                     at most
 #   test_load_stop    ends them now
+#   allowed_cpus      the processors this shell may run on
 
 test_load_pids=()
 
+# The processors this shell may run on, by number, one per word.
+allowed_cpus() {
+  local range
+  for range in $(taskset -cp $$ | sed 's/.*: //' | tr ',' ' '); do
+    seq "${range%-*}" "${range#*-}"
+  done
+}
+
 test_load_start() {
-  local n=${KALVERN_TEST_LOAD:-0} cpu range i cpus=()
+  local n=${KALVERN_TEST_LOAD:-0} cpu i cpus
   [[ "$n" =~ ^[0-9]+$ ]] || { echo "KALVERN_TEST_LOAD must be a number of processes, not '$n'" >&2; return 1; }
   [ "$n" -gt 0 ] && [ -z "${KALVERN_TEST_LOAD_OWNER:-}" ] || return 0
-  for range in $(taskset -cp $$ | sed 's/.*: //' | tr ',' ' '); do
-    cpus+=($(seq "${range%-*}" "${range#*-}"))
-  done
+  read -ra cpus <<<"$(allowed_cpus | tr '\n' ' ')"
   # The owner is this shell: a stage killed outright still ends its load within moments.
   export KALVERN_TEST_LOAD_OWNER=$$
   local limit=${KALVERN_TEST_LOAD_SECONDS:-10800}
