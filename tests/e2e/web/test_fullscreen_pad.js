@@ -17,7 +17,9 @@ const Web = [70, 140, 255], Mark = [255, 240, 120], Shot = [255, 255, 140];
 const Lanes = [...Array(16).keys()], ShotDepths = [...Array(42).keys()].map(j => 0.06 + 0.02 * j);
 const fullRadials = many([1920, 1080], [2, 6, 10, 14].map(i => ['radial', 1, i, 0, 0.3]));
 const fullMarked = many([1920, 1080], [...Array(16).keys()].map(k => ['marked', 1, k, 0]));
-const markedPoints = many([1024, 768], Lanes.map(i => ['radial', 1, i, 0.5, 0.7]));
+// Points down each radial line, far enough apart that one dot lights one of them at most.
+const MarkDepths = [0.3, 0.4, 0.5, 0.6, 0.7];
+const markedPoints = many([1024, 768], Lanes.flatMap(i => MarkDepths.map(z => ['radial', 1, i, z, z])));
 const lanePoints = many([1024, 768], Lanes.flatMap(k => ShotDepths.map(z => ['lane', 1, k, z])));
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
 
@@ -135,11 +137,15 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   await sleep(300);
   await pad('plug', true);
 
+  // The lane both of whose radial lines are marked, or -1 unless exactly one is. A line is
+  // marked when most of its points are in the mark colour: a sweepcharge's particles and
+  // the shots are near that colour, and a dot of them on a neighbour's line must not read
+  // as the ship one lane over, nor an enemy crossing the ship's line as no ship.
   const markedLane = px => {
-    const marked = [];
-    for (const [x, y] of markedPoints) marked.push(colourNear(px, x, y, Mark, 2, 20));
-    for (let k = 0; k < 16; ++k) if (marked[k] && marked[(k + 1) % 16]) return k;
-    return -1;
+    const marked = Lanes.map(i => markedPoints.slice(i * MarkDepths.length, (i + 1) * MarkDepths.length)
+      .filter(([x, y]) => colourNear(px, x, y, Mark, 2, 20)).length * 2 > MarkDepths.length);
+    const lanes = Lanes.filter(k => marked[k] && marked[(k + 1) % 16]);
+    return lanes.length === 1 ? lanes[0] : -1;
   };
   // The ship's lane once it is in sight; the game is lethal when idle, so a lost last
   // ship is answered with Enter for the next game.
@@ -193,6 +199,14 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   for (let attempt = 0; attempt < 3 && !fired; ++attempt) {
     const lane = await shipLane();
     if (lane < 0) continue;
+    // The sweepcharge just fired left particles in the shots' colour: A is pressed once
+    // they are gone from the lane, so they cannot pass for its shots.
+    let clear = false;
+    for (let look = 0; look < 40 && !clear; ++look) {
+      clear = shotPoints(await screenPixels(p.page), lane) === 0;
+      if (!clear) await sleep(100);
+    }
+    if (!clear) continue;
     await pad('button', [A, 1]);
     const f0 = await p.peek(() => window.kalvern.frames());
     let alive = true;
@@ -208,22 +222,33 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   }
   check(fired, `A fires down the ship's lane (${seen})`);
 
-  // Pulled out while holding right.
+  // Pulled out while holding right: once the held d-pad has moved the ship, the pad goes,
+  // and the ship stays put over the frames after. Frames are counted, not time, as a slow
+  // machine may show none in a given time.
+  const framesOn = async n => {
+    const until = await p.peek(() => window.kalvern.frames()) + n;
+    return waitFor(p.peek, u => window.kalvern.frames() >= u, 20000, until);
+  };
   let stopped = false;
   for (let attempt = 0; attempt < 3 && !stopped; ++attempt) {
     await pad('plug', true);
     const from = await shipLane();
+    if (from < 0) continue;
     await pad('button', [RIGHT, 1]);
-    await sleep(200);
+    let moved = from;
+    for (let look = 0; look < 100 && (moved === from || moved < 0); ++look) moved = markedLane(await screenPixels(p.page));
     await pad('plug', false);
-    await sleep(300);
-    const l1 = await shipLane();
-    await sleep(600);
+    await pad('button', [RIGHT, 0]);
+    if (moved === from || moved < 0) continue;
+    // The frame under way may have polled the pad before it went; two frames on, its step
+    // is drawn.
+    await framesOn(2);
+    const l1 = markedLane(await screenPixels(p.page));
+    await framesOn(30);
     const l2 = markedLane(await screenPixels(p.page, path.join(out, 'pad-unplug.png')));
-    if (l2 < 0 || l1 === from) continue;
+    if (l1 < 0 || l2 < 0) continue;
     check(l2 === l1, `pulled out while holding right: the ship stays in lane ${l1} (${l2})`);
     stopped = true;
-    await p.peek(() => { window.scriptedPad.buttons[15].pressed = false; });
   }
   check(stopped, 'the held d-pad moved the ship before it was pulled out');
   check(p.problems.length === 0, `no console errors (${p.problems.join('; ')})`);
