@@ -29,9 +29,10 @@ rm -f "$out"
 # wixl takes its files by relative paths only.
 stage=$(realpath --relative-to=. "$stage")
 ico=$(realpath --relative-to=. "$ico")
-# The clock stands still at that time for both tools (libfaketime).
-TZ=UTC faketime "$when" wixl -a x64 -D Version="$version" -D ProductCode="$product" \
+# The clock stands still at that time for both tools (libfaketime: -f, an absolute
+# time, does not tick; without it the clock would start there and run).
+TZ=UTC faketime -f "$when" wixl -a x64 -D Version="$version" -D ProductCode="$product" \
   -D Stage="$stage" -D Icon="$ico" -o "$out" "$wxs" 2>"$out.log" ||
   { cat "$out.log" >&2; exit 1; }
-TZ=UTC faketime "$when" msibuild "$out" -s "KALVERN $version installer" "The KALVERN team" "x64;1033" "{$package}"
+TZ=UTC faketime -f "$when" msibuild "$out" -s "KALVERN $version installer" "The KALVERN team" "x64;1033" "{$package}"
 rm -f "$out.log"
