@@ -42,6 +42,9 @@ for how in missing dying; do
   e2e_key space Left space
 
   e2e_quit "$(e2e_pick 3 6)"
-  [ -s "$E2E_OUT/game.err" ] && e2e_fail "$how: the game said something: $(head -c 300 "$E2E_OUT/game.err")"
+  # wine, finding no server, tries ALSA, whose library says on stderr that there is no
+  # sound card: its words, not the game's.
+  grep -v '^ALSA lib ' "$E2E_OUT/game.err" >"$E2E_OUT/said" || true
+  [ -s "$E2E_OUT/said" ] && e2e_fail "$how: the game said something: $(head -c 300 "$E2E_OUT/said")"
 done
 e2e_log "ok"
