@@ -296,19 +296,16 @@ e2e_tube_point() {
 # Waits up to $2 seconds (default 10) for the title screen in the main window E2E_WIN
 # (its geometry in WX WY WW WH, a 1024 x 768 client), a spike along every fourth lane,
 # and leaves its screenshot in $1.
-e2e_await_title() {
-  local shot=$1 secs=${2:-10} i lane x y seen
-  for i in $(seq 1 $((secs * 5))); do
-    e2e_shot "$shot"
-    seen=1
-    for lane in 0 4 8 12; do
-      read -r x y <<<"$(e2e_tube_point 0 "lane$lane" 0.5 "$WX" "$WY")"
-      e2e_colour_near "$shot" "$x" "$y" 80 255 110 1 || { seen=""; break; }
-    done
-    [ -n "$seen" ] && return 0
-    sleep 0.2
+e2e_title_shown() {
+  local lane x y
+  e2e_shot "$1"
+  for lane in 0 4 8 12; do
+    read -r x y <<<"$(e2e_tube_point 0 "lane$lane" 0.5 "$WX" "$WY")"
+    e2e_colour_near "$1" "$x" "$y" 80 255 110 1 || return 1
   done
-  e2e_fail "no title screen: no spike in lane $lane"
+}
+e2e_await_title() {
+  e2e_until "${2:-10}" e2e_title_shown "$1" || e2e_fail "no title screen: no spike along the lanes"
 }
 
 # Records the sound the program plays into $1 for every later start, as the program
@@ -347,7 +344,7 @@ e2e_samples() { od -An -v -td2 -w2 -j"$E2E_AUDIO_HEADER" "$E2E_AUDIO" | tr -d ' 
 # PulseAudio driver, wine through winepulse, which wine prefers to ALSA wherever a server
 # answers.
 e2e_start_pulse() {
-  local dir=$E2E_OUT/pulse run i
+  local dir=$E2E_OUT/pulse run
   rm -rf "$dir"
   mkdir -p "$dir"
   run=$(mktemp -d "${TMPDIR:-/tmp}/kalvern-pulse.XXXXXX")
@@ -362,12 +359,7 @@ e2e_start_pulse() {
     -L "module-native-protocol-unix socket=$run/native auth-anonymous=1" \
     -L "module-null-sink sink_name=kalvern rate=22050 channels=1 format=s16le" &
   E2E_PULSE_PID=$!
-  for i in $(seq 1 200); do
-    pactl info >/dev/null 2>&1 && break
-    kill -0 "$E2E_PULSE_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  pactl info >/dev/null 2>&1 || { cat "$dir/pulse.log" >&2; e2e_fail "the sound server did not start"; }
+  e2e_until 10 pactl info >/dev/null 2>&1 || { cat "$dir/pulse.log" >&2; e2e_fail "the sound server did not start"; }
   E2E_ENV+=(PULSE_SERVER="$PULSE_SERVER" PULSE_CLIENTCONFIG="$PULSE_CLIENTCONFIG")
   [ "$E2E_PROFILE" = native ] && E2E_ENV+=(SDL_AUDIODRIVER=pulseaudio)
   return 0
@@ -384,17 +376,12 @@ e2e_kill_pulse() {
 # file's length says how much of the stream the server has played; e2e_samples reads it.
 # Returns once the recording runs.
 e2e_record_monitor() {
-  local i
   E2E_AUDIO=$1
   E2E_AUDIO_HEADER=0
   rm -f "$E2E_AUDIO"
   parec -d kalvern.monitor --format=s16le --rate=22050 --channels=1 --raw --latency-msec=10 "$E2E_AUDIO" &
   E2E_PAREC_PID=$!
-  for i in $(seq 1 200); do
-    [ -s "$E2E_AUDIO" ] && return 0
-    sleep 0.05
-  done
-  e2e_fail "the sink's monitor records nothing"
+  e2e_until 10 test -s "$E2E_AUDIO" || e2e_fail "the sink's monitor records nothing"
 }
 
 # The number of samples recorded so far.
@@ -405,3 +392,5 @@ e2e_pulse_underruns() { grep -c 'Implicit underrun' "$E2E_OUT/pulse/pulse.log" |
 
 # The program's streams on the sound server, one line each (none: empty).
 e2e_pulse_streams() { pactl list short sink-inputs 2>/dev/null; }
+# True while a stream plays on the server.
+e2e_pulse_playing() { [ -n "$(e2e_pulse_streams)" ]; }

@@ -22,14 +22,13 @@ e2e_focus "$E2E_WIN"
 
 # The title screen with its stream running: half a second of it played after the stream
 # was seen, so the title is heard, not only the splash.
-for i in $(seq 1 200); do [ -n "$(e2e_pulse_streams)" ] && break; sleep 0.05; done
-[ -n "$(e2e_pulse_streams)" ] || e2e_fail "the program plays no stream on the server"
+e2e_until 10 e2e_pulse_playing || e2e_fail "the program plays no stream on the server"
 pactl list sink-inputs >"$E2E_OUT/stream.txt"
 grep -q 'Corked: no' "$E2E_OUT/stream.txt" || e2e_fail "the stream is paused on the title screen"
 e2e_log "the stream on the server: $(grep -E 'Sample Specification|Buffer Latency|Sink Latency' "$E2E_OUT/stream.txt" | tr -s ' \t' ' ' | paste -sd ';')"
-heard=$(($(e2e_recorded) + 11025))
-for i in $(seq 1 400); do [ "$(e2e_recorded)" -ge "$heard" ] && break; sleep 0.05; done
-[ "$(e2e_recorded)" -ge "$heard" ] || e2e_fail "the server stopped playing"
+# The server has played up to sample $1.
+played() { [ "$(e2e_recorded)" -ge "$1" ]; }
+e2e_until 20 played $(($(e2e_recorded) + 11025)) || e2e_fail "the server stopped playing"
 
 samples() { e2e_samples; }
 
@@ -42,9 +41,9 @@ underruns_before=$(e2e_pulse_underruns)
 xdotool keydown space sleep 0.06 keyup space
 # The shot heard, and half a second more.
 loud() { samples | awk -v from="$key_at" 'NR > from && $1 != 0 && !f { print NR - 1; f = 1 }'; }
-for i in $(seq 1 200); do first=$(loud); [ -n "$first" ] && break; sleep 0.05; done
-[ -n "$first" ] || e2e_fail "the shot was not heard"
-for i in $(seq 1 400); do [ "$(e2e_recorded)" -ge $((first + 11025)) ] && break; sleep 0.05; done
+heard() { first=$(loud); [ -n "$first" ]; }
+e2e_until 10 heard || e2e_fail "the shot was not heard"
+e2e_until 20 played $((first + 11025)) || e2e_fail "the server stopped playing"
 # The times the stream ran dry while the shot sounded (the server logs each).
 underruns=$(($(e2e_pulse_underruns) - underruns_before))
 

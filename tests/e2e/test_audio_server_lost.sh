@@ -5,6 +5,13 @@
 # e2e-profiles: native wine
 . "$(dirname "$0")/lib.sh"
 
+# The game still runs, and its picture is no longer the one in $1-0.png.
+changed() {
+  kill -0 "$E2E_GAME_PID" 2>/dev/null || { cat "$E2E_OUT/game.err" >&2; e2e_fail "$1: the game ended"; }
+  e2e_shot "$E2E_OUT/$1-1.png"
+  [ "$(compare -metric AE "$E2E_OUT/$1-0.png" "$E2E_OUT/$1-1.png" null: 2>&1 || true)" != 0 ]
+}
+
 e2e_start_xvfb 1600 1200
 for how in missing dying; do
   E2E_ENV=()
@@ -18,8 +25,7 @@ for how in missing dying; do
     e2e_start_pulse
     e2e_start_game
     e2e_focus "$E2E_WIN"
-    for i in $(seq 1 200); do [ -n "$(e2e_pulse_streams)" ] && break; sleep 0.05; done
-    [ -n "$(e2e_pulse_streams)" ] || e2e_fail "the program plays no stream on the server"
+    e2e_until 10 e2e_pulse_playing || e2e_fail "the program plays no stream on the server"
     e2e_key Return  # a game under way, with its sounds
     e2e_key space
     e2e_kill_pulse
@@ -28,17 +34,7 @@ for how in missing dying; do
 
   # Frames still come: the screen changes (the enemies climb, the shots fly).
   e2e_shot "$E2E_OUT/$how-0.png"
-  changed=""
-  for i in $(seq 1 50); do
-    kill -0 "$E2E_GAME_PID" 2>/dev/null || { cat "$E2E_OUT/game.err" >&2; e2e_fail "$how: the game ended"; }
-    e2e_shot "$E2E_OUT/$how-1.png"
-    if [ "$(compare -metric AE "$E2E_OUT/$how-0.png" "$E2E_OUT/$how-1.png" null: 2>&1 || true)" != 0 ]; then
-      changed=1
-      break
-    fi
-    sleep 0.1
-  done
-  [ -n "$changed" ] || e2e_fail "$how: the picture stands still"
+  e2e_until 10 changed "$how" || e2e_fail "$how: the picture stands still"
   e2e_key space Left space
 
   e2e_quit "$(e2e_pick 3 6)"
