@@ -14,15 +14,14 @@ e2e_record_audio "$REC"
 e2e_start_xvfb 1600 1200
 e2e_start_game
 e2e_focus "$E2E_WIN"
-sleep 1.5
 
 samples() { e2e_samples; }
-
-[ -s "$REC" ] || e2e_fail "nothing was recorded"
+# Half a second of the title screen's stream, however late a busy machine plays it.
+title_heard() { [ -s "$REC" ] && [ "$(samples | wc -l)" -gt 11025 ]; }
+e2e_until 10 title_heard || e2e_fail "the stream does not run on the title screen"
 title_count=$(samples | wc -l)
 title_loud=$(samples | awk '$1 != 0' | wc -l)
 e2e_log "title screen: $title_count samples, $title_loud not zero"
-[ "$title_count" -gt 11025 ] || e2e_fail "the stream does not run on the title screen"
 [ "$title_loud" -eq 0 ] || e2e_fail "the title screen is not silent"
 
 # Long enough for a poll to see it, shorter than the fire cooldown: one shot. A busy
