@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/poll_keys.h"
 #include "platform/forms.h"
 #include "platform/keyboard.h"
 #include "tests/platform/probe.h"
@@ -42,8 +43,12 @@ class Keys : public ::testing::Test {
   int heard_ = 0;
 };
 
-constexpr int kGameKeys[] = {VK_LEFT, VK_RIGHT, VK_UP,    VK_DOWN,   VK_SPACE, VK_SHIFT,
-                             VK_RETURN, VK_ESCAPE, 'A', 'D', 'W', 'Y', 'Z'};
+// The keys the game reads.
+std::vector<int> GameKeys() {
+  std::vector<int> keys;
+  for (const TKeyBinding& key : KeyBindings) keys.push_back(key.Vk);
+  return keys;
+}
 
 }  // namespace
 
@@ -105,7 +110,7 @@ TEST_F(Keys, PolledStateShowsAKeyWhileItIsHeld) {
   TForm form;
   form.Show();
   PumpFor(5);
-  for (int vk : kGameKeys) {
+  for (int vk : GameKeys()) {
     SCOPED_TRACE(vk);
     EXPECT_EQ(GetAsyncKeyState(vk), 0);
     Probe().Press(form.Handle(), vk);
@@ -125,7 +130,7 @@ TEST_F(Keys, SeamReportsExactlyTheKeysAndFocusTheTestSets) {
   platform_testing::SetKeyDown('Z', true);
   platform_testing::SetKeyDown(VK_SHIFT, true);
   EXPECT_EQ(GetFocus(), form.Handle());
-  for (int vk : kGameKeys) {
+  for (int vk : GameKeys()) {
     SCOPED_TRACE(vk);
     const bool down = vk == 'Z' || vk == VK_SHIFT;
     EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), down ? 0x8000u : 0u);
@@ -157,7 +162,7 @@ TEST_F(Keys, SeamReportsExactlyTheKeysAndFocusTheTestSets) {
 TEST_F(Keys, APressShorterThanAPollIsReadOnce) {
   TForm& main = MainForm();
   int events = 0;
-  for (int vk : kGameKeys) {
+  for (int vk : GameKeys()) {
     SCOPED_TRACE(vk);
     Probe().Press(main.Handle(), vk);
     Probe().Release(vk);
