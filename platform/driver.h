@@ -82,18 +82,29 @@ struct AudioFormat {
   std::uint16_t bitsPerSample;  // 8 or 16
 };
 
-// What an audio output reports.
-class AudioEvents {
+// Where an audio output takes its bytes: the toolkit's one queue of sound buffers. The
+// driver keeps no copy of what was written there; it pulls the next bytes when its device
+// wants them and says how many of those have played. Both calls come from the device's own
+// thread (in a browser, from the main thread between the program's steps), one at a time,
+// and never once CloseAudio has returned.
+class AudioSource {
  public:
-  // The oldest buffer posted and not yet reported has been played in full, or copied into
-  // cover the driver holds ahead of the device (a browser's, whose main thread may run too
-  // late to refill in time). Called once per posted buffer, in posting order, on the
-  // device's own thread (in a browser, on the main thread between the program's steps).
-  // The driver holds no lock of its own meanwhile, so this may post again.
-  virtual void BufferPlayed() = 0;
+  // Copies the next bytes of the stream, at most `bytes` of them, to out and returns how
+  // many: fewer, down to 0, when less is queued (the device plays silence meanwhile and
+  // pulls again when it wants more, or once AudioQueued says there is some). 0 while a
+  // reset is under way.
+  virtual std::uint32_t Pull(void* out, std::uint32_t bytes) = 0;
+  // `bytes` more of the bytes pulled, oldest first, have been played in full, or copied
+  // into cover that the driver holds ahead of the device (a browser's, whose main thread
+  // may run too late to refill in time). Every buffer whose last byte is among them, and
+  // every empty one a pull has passed, is handed back from inside this call, so a Pull is
+  // followed by a Played (0 when nothing more has played) before the device waits again.
+  // The driver holds no lock of its own meanwhile: what is handed back may be written
+  // again at once.
+  virtual void Played(std::uint32_t bytes) = 0;
 
  protected:
-  ~AudioEvents() = default;
+  ~AudioSource() = default;
 };
 
 // ---- text ----------------------------------------------------------------------------------
@@ -235,23 +246,23 @@ class Driver {
 
   // ---- sound ---------------------------------------------------------------------------------
 
-  // Opens the default output for the format, playing silence until a buffer is posted.
-  // 0 when there is no device or it refuses the format; then nothing else is called for it.
-  virtual AudioDevice OpenAudio(const AudioFormat& format, AudioEvents* events) = 0;
-  // Appends bytes at data to the device's queue. The bytes stay the caller's to keep and
-  // not to change until the buffer is reported played or ResetAudio returns. Any thread,
-  // including from inside BufferPlayed. Allocates nothing. An empty buffer (0 bytes) is
-  // reported played as soon as the device reaches it.
-  virtual void PostAudio(AudioDevice d, const void* data, std::uint32_t bytes) = 0;
-  // Drops every posted buffer not yet reported; none of them is reported. A report already
-  // begun is let finish: when it returns, no BufferPlayed is running, and each buffer
-  // posted before the call has either been reported or never will be. A BufferPlayed that
-  // runs meanwhile may post (the toolkit holds such posts back until the reset is done).
-  // Never called from inside BufferPlayed.
+  // Opens the default output for the format, pulling from source on the device's thread
+  // and playing silence while there is nothing to pull. 0 when there is no device or it
+  // refuses the format; then source is never called. Every later call with a handle that
+  // is not open (stale, or never given out) finds nothing and does nothing.
+  virtual AudioDevice OpenAudio(const AudioFormat& format, AudioSource* source) = 0;
+  // The source has bytes to pull again: a device that is waiting for them is woken. Any
+  // thread, including from inside Played; no lock of the toolkit's is held. Allocates
+  // nothing.
+  virtual void AudioQueued(AudioDevice d) = 0;
+  // Drops what the device holds of the bytes pulled and not yet reported played; none of
+  // them is reported. A Pull or Played already begun is let finish: when this returns
+  // neither is running, and no byte pulled before the call is reported after it. Never
+  // called from inside Played.
   virtual void ResetAudio(AudioDevice d) = 0;
-  // Stops the device: when it returns no BufferPlayed is running or follows. It never waits
-  // without bound: an output that has stopped taking data is let go of in the background
-  // after a short wait. Nothing may be queued (the toolkit resets first).
+  // Stops the device: when it returns no Pull or Played is running or follows. It never
+  // waits without bound: an output that has stopped taking data is let go of in the
+  // background after a short wait.
   virtual void CloseAudio(AudioDevice d) = 0;
   // How many closed devices the system has not yet let go of. For tests.
   virtual int AudioDevicesReleasing() = 0;

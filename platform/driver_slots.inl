@@ -37,8 +37,8 @@ bool KeyIsDown(int vk) override;
 drv::Window FocusWindow() override;
 void ReadGamepad(int index, TGamepad& state) override;
 
-drv::AudioDevice OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) override;
-void PostAudio(drv::AudioDevice d, const void* data, std::uint32_t bytes) override;
+drv::AudioDevice OpenAudio(const drv::AudioFormat& format, drv::AudioSource* source) override;
+void AudioQueued(drv::AudioDevice d) override;
 void ResetAudio(drv::AudioDevice d) override;
 void CloseAudio(drv::AudioDevice d) override;
 int AudioDevicesReleasing() override;

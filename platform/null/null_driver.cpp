@@ -53,9 +53,8 @@ struct Event {
 
 struct Output {
   drv::AudioDevice handle = 0;
-  drv::AudioEvents* events = nullptr;
-  std::deque<std::pair<const std::uint8_t*, std::uint32_t>> posted;
-  bool reporting = false;
+  drv::AudioSource* source = nullptr;
+  bool playing = false;  // a pull and its report are running
 };
 
 class NullDriver final : public drv::Driver {
@@ -222,32 +221,29 @@ class NullDriver final : public drv::Driver {
   }
 
   // ---- sound
-  drv::AudioDevice OpenAudio(const drv::AudioFormat&, drv::AudioEvents* events) override {
+  drv::AudioDevice OpenAudio(const drv::AudioFormat&, drv::AudioSource* source) override {
     std::lock_guard<std::mutex> lock(audioLock_);
     if (refuseAudio_) return 0;
     auto o = std::make_unique<Output>();
     o->handle = ++lastOutput_;
-    o->events = events;
+    o->source = source;
     outputs_.push_back(std::move(o));
     return lastOutput_;
   }
-  void PostAudio(drv::AudioDevice d, const void* data, std::uint32_t bytes) override {
-    std::lock_guard<std::mutex> lock(audioLock_);
-    if (Output* o = FindOutput(d)) o->posted.emplace_back(static_cast<const std::uint8_t*>(data), bytes);
-  }
+  // Nothing waits to be woken: the bytes are pulled when a test plays them.
+  void AudioQueued(drv::AudioDevice) override {}
+  // The device holds nothing of its own: what was pulled was played at once.
   void ResetAudio(drv::AudioDevice d) override {
     std::unique_lock<std::mutex> lock(audioLock_);
     Output* o = FindOutput(d);
     if (!o) return;
-    o->posted.clear();
-    reported_.wait(lock, [&] { return !o->reporting; });
+    played_.wait(lock, [&] { return !o->playing; });
   }
   void CloseAudio(drv::AudioDevice d) override {
     std::unique_lock<std::mutex> lock(audioLock_);
     Output* o = FindOutput(d);
     if (!o) return;
-    o->posted.clear();
-    reported_.wait(lock, [&] { return !o->reporting; });
+    played_.wait(lock, [&] { return !o->playing; });
     std::erase_if(outputs_, [&](const std::unique_ptr<Output>& p) { return p->handle == d; });
   }
   int AudioDevicesReleasing() override { return 0; }
@@ -280,40 +276,38 @@ class NullDriver final : public drv::Driver {
     std::lock_guard<std::mutex> lock(audioLock_);
     refuseAudio_ = on;
   }
-  int Play(int buffers) {
-    int played = 0;
-    while (played < buffers) {
-      drv::AudioEvents* events = nullptr;
-      drv::AudioDevice handle = 0;
-      {
-        std::lock_guard<std::mutex> lock(audioLock_);
-        for (auto& o : outputs_) {
-          if (o->posted.empty() || o->reporting) continue;
-          const auto [data, bytes] = o->posted.front();
-          o->posted.pop_front();
-          playedBytes_.insert(playedBytes_.end(), data, data + bytes);
-          o->reporting = true;
-          events = o->events;
-          handle = o->handle;
-          break;
-        }
-      }
-      if (!events) break;
-      events->BufferPlayed();  // no lock of ours held: it may post again
-      {
-        std::lock_guard<std::mutex> lock(audioLock_);
-        if (Output* o = FindOutput(handle)) o->reporting = false;
-      }
-      reported_.notify_all();
-      ++played;
+  int Play(int bytes) {
+    drv::AudioSource* source = nullptr;
+    drv::AudioDevice handle = 0;
+    {
+      std::lock_guard<std::mutex> lock(audioLock_);
+      if (outputs_.empty() || outputs_.front()->playing) return 0;
+      Output& o = *outputs_.front();
+      o.playing = true;
+      source = o.source;
+      handle = o.handle;
     }
-    return played;
-  }
-  int Posted() {
-    std::lock_guard<std::mutex> lock(audioLock_);
-    int n = 0;
-    for (auto& o : outputs_) n += static_cast<int>(o->posted.size());
-    return n;
+    // No lock of ours is held while pulling and reporting: the report may write again.
+    std::array<std::uint8_t, 4096> chunk;
+    std::uint32_t total = 0;
+    while (total < static_cast<std::uint32_t>(std::max(bytes, 0))) {
+      const std::uint32_t want =
+          std::min<std::uint32_t>(static_cast<std::uint32_t>(bytes) - total, chunk.size());
+      const std::uint32_t n = source->Pull(chunk.data(), want);
+      {
+        std::lock_guard<std::mutex> lock(audioLock_);
+        playedBytes_.insert(playedBytes_.end(), chunk.begin(), chunk.begin() + n);
+      }
+      total += n;
+      if (n < want) break;
+    }
+    source->Played(total);
+    {
+      std::lock_guard<std::mutex> lock(audioLock_);
+      if (Output* o = FindOutput(handle)) o->playing = false;
+    }
+    played_.notify_all();
+    return static_cast<int>(total);
   }
   std::vector<std::uint8_t> TakePlayed() {
     std::lock_guard<std::mutex> lock(audioLock_);
@@ -358,7 +352,7 @@ class NullDriver final : public drv::Driver {
   std::array<TGamepad, MaxGamepads> pads_{};
   int displayW_ = 1920, displayH_ = 1080, hz_ = 0;
   std::mutex audioLock_;
-  std::condition_variable reported_;
+  std::condition_variable played_;
   std::vector<std::unique_ptr<Output>> outputs_;
   drv::AudioDevice lastOutput_ = 0;
   bool refuseAudio_ = false;
@@ -404,8 +398,7 @@ int Presents(HWND window) {
 void SetDisplay(int width, int height, int hz) { Null().Display(width, height, hz); }
 void SetPad(int index, const TGamepad& state) { Null().Pad(index, state); }
 void RefuseAudio(bool on) { Null().SetRefuseAudio(on); }
-int PlayAudio(int buffers) { return Null().Play(buffers); }
-int PostedAudioBuffers() { return Null().Posted(); }
+int PlayAudio(int bytes) { return Null().Play(bytes); }
 std::vector<std::uint8_t> TakePlayedAudio() { return Null().TakePlayed(); }
 bool RendersText() { return Null().HasLender(); }
 }  // namespace nulldrv

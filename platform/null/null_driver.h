@@ -50,12 +50,10 @@ void SetPad(int index, const TGamepad& state);
 // ---- sound -------------------------------------------------------------------------------
 // While on, there is no sound device: OpenAudio fails.
 void RefuseAudio(bool on);
-// Plays up to `buffers` of the oldest buffers posted to the open outputs, oldest output
-// first, reporting each played on the calling thread (any thread: a test may run one as
-// the device's); returns how many were played.
-int PlayAudio(int buffers = 1);
-// Buffers posted and not yet played or dropped, over every output.
-int PostedAudioBuffers();
+// Plays up to `bytes` of the stream of the oldest open output: pulls them and reports them
+// played on the calling thread (any thread: a test may run one as the device's, but one
+// play at a time); returns how many bytes there were to play.
+int PlayAudio(int bytes);
 // The bytes played so far, in order, and forgets them.
 std::vector<std::uint8_t> TakePlayedAudio();
 

@@ -1,8 +1,8 @@
-// The SDL driver's audio transport over an SDL2 audio device. SDL pulls samples from the
-// head of our queue of posted buffers on its own thread, holding its device lock around
-// each pull; a buffer it has used up is reported after our own lock has been released,
-// so the listener may post again. Reset and close take SDL's device lock, so they wait
-// out a pull and its reports.
+// The SDL driver's audio output over an SDL2 audio device. SDL's callback, on its own
+// thread and under its device lock, pulls the bytes straight from the toolkit's queue into
+// SDL's stream and then reports them played: what SDL has taken is as good as played, so
+// nothing is held here. Reset and close take SDL's device lock, so they wait out a pull
+// and its report.
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -35,20 +35,11 @@ constexpr auto ReleaseBound = std::chrono::milliseconds(250);
 struct Device {
   drv::AudioDevice handle = 0;
   SDL_AudioDeviceID id = 0;
-  drv::AudioEvents* events = nullptr;
+  drv::AudioSource* source = nullptr;
   Uint8 silence = 0;
-
-  // Guards everything below.
-  std::mutex lock;
-  struct Posted {
-    const Uint8* data;
-    std::uint32_t bytes;
-  };
-  // The queue, a ring; it grows (allocating) only past the buffers a player keeps out.
-  std::vector<Posted> ring = std::vector<Posted>(16);
-  std::size_t head = 0, count = 0;
-  std::uint32_t headOffset = 0;  // bytes of the head already played
-  bool silenced = false;         // set by close: every later pull plays silence, reports nothing
+  // Set by close under SDL's device lock, which every pull holds: later pulls play
+  // silence and call the source no more.
+  bool silenced = false;
 
   Device() = default;
   Device(const Device&) = delete;
@@ -56,51 +47,15 @@ struct Device {
   ~Device() {
     if (id != 0) SDL_CloseAudioDevice(id);
   }
-
-  void Push(const Uint8* data, std::uint32_t bytes) {
-    if (count == ring.size()) {
-      std::vector<Posted> bigger(ring.size() * 2);
-      for (std::size_t i = 0; i < count; ++i) bigger[i] = ring[(head + i) % ring.size()];
-      ring.swap(bigger);
-      head = 0;
-    }
-    ring[(head + count) % ring.size()] = Posted{data, bytes};
-    ++count;
-  }
-  void Pop() {
-    head = (head + 1) % ring.size();
-    --count;
-    headOffset = 0;
-  }
 };
 
 void SDLCALL Pull(void* userdata, Uint8* stream, int len) {
   Device& d = *static_cast<Device*>(userdata);
-  int played = 0;
-  {
-    std::lock_guard<std::mutex> lock(d.lock);
-    if (d.silenced) {
-      std::memset(stream, d.silence, static_cast<std::size_t>(len));
-      return;
-    }
-    int pos = 0;
-    while (d.count > 0) {
-      const Device::Posted& p = d.ring[d.head];
-      if (d.headOffset >= p.bytes) {
-        d.Pop();
-        ++played;
-        continue;
-      }
-      if (pos >= len) break;
-      const std::uint32_t n = std::min<std::uint32_t>(p.bytes - d.headOffset, static_cast<std::uint32_t>(len - pos));
-      std::memcpy(stream + pos, p.data + d.headOffset, n);
-      pos += static_cast<int>(n);
-      d.headOffset += n;
-    }
-    // An empty queue plays silence until the next buffer arrives.
-    if (pos < len) std::memset(stream + pos, d.silence, static_cast<std::size_t>(len - pos));
-  }
-  for (int i = 0; i < played; ++i) d.events->BufferPlayed();
+  const auto want = static_cast<std::uint32_t>(len);
+  const std::uint32_t got = d.silenced ? 0 : d.source->Pull(stream, want);
+  // Short of bytes: silence until the next buffer arrives.
+  if (got < want) std::memset(stream + got, d.silence, want - got);
+  if (!d.silenced) d.source->Played(got);
 }
 
 // On a machine without a sound card the ALSA library prints its own complaints to stderr
@@ -224,9 +179,9 @@ void Release(std::unique_ptr<Device> d) {
 
 namespace sdldrv {
 
-drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) {
+drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::AudioSource* source) {
   if ((format.channels != 1 && format.channels != 2) || (format.bitsPerSample != 8 && format.bitsPerSample != 16) ||
-      format.sampleRate == 0 || format.sampleRate > 192000 || events == nullptr)
+      format.sampleRate == 0 || format.sampleRate > 192000 || source == nullptr)
     return 0;
   // Each open holds one reference on SDL's audio subsystem, so that the driver is chosen
   // afresh once every device has been closed.
@@ -238,7 +193,7 @@ drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::Audio
   std::unique_lock<std::mutex> sub(Shared().subsystem);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return 0;
   auto dev = std::make_unique<Device>();
-  dev->events = events;
+  dev->source = source;
   SDL_AudioSpec want{};
   want.freq = static_cast<int>(format.sampleRate);
   want.format = format.bitsPerSample == 16 ? AUDIO_S16LSB : AUDIO_U8;
@@ -266,24 +221,15 @@ drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::Audio
   return handle;
 }
 
-void SdlDriver::PostAudio(drv::AudioDevice h, const void* data, std::uint32_t bytes) {
-  Device* d = Find(h);
-  if (!d) return;
-  std::lock_guard<std::mutex> lock(d->lock);
-  d->Push(static_cast<const Uint8*>(data), bytes);
-}
+// SDL pulls all the time, so there is nobody to wake.
+void SdlDriver::AudioQueued(drv::AudioDevice) {}
 
 void SdlDriver::ResetAudio(drv::AudioDevice h) {
   Device* d = Find(h);
   if (!d) return;
-  // SDL's device lock waits out a pull in progress with its reports; none of ours is held
-  // meanwhile, so a report may still post.
+  // What SDL took is played, so there is nothing to drop: SDL's device lock waits out a
+  // pull in progress with its report (which may write again meanwhile).
   SDL_LockAudioDevice(d->id);
-  {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->head = d->count = 0;
-    d->headOffset = 0;
-  }
   SDL_UnlockAudioDevice(d->id);
 }
 
@@ -293,10 +239,7 @@ void SdlDriver::CloseAudio(drv::AudioDevice h) {
   // No report runs or follows from here: the device lock waits out a pull in progress,
   // and every later pull finds the device silenced.
   SDL_LockAudioDevice(d->id);
-  {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->silenced = true;
-  }
+  d->silenced = true;
   SDL_UnlockAudioDevice(d->id);
   std::unique_ptr<Device> owned;
   {

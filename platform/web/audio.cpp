@@ -1,10 +1,12 @@
 // Sound in a page: each device is an AudioWorklet (page.js) that plays copies of the
-// buffers posted to it back to back. Its reports arrive as page events between the
-// program's own steps, so BufferPlayed runs on the main thread and may post again at once.
+// chunks pulled for it back to back. Its reports arrive as page events between the
+// program's own steps, so pulls and reports run on the main thread.
 #include <emscripten.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/web/web_driver.h"
@@ -41,12 +43,20 @@ class PageTransport final : public webplat::AudioTransport {
 PageTransport g_pageTransport;
 webplat::AudioTransport* g_transport = &g_pageTransport;
 
+// The bytes of one pull: a buffer of the game's. The transport copies them at once.
+constexpr std::uint32_t ChunkBytes = 1024;
+
 struct Device {
   drv::AudioDevice handle = 0;
   webplat::AudioTransport* transport = nullptr;
-  drv::AudioEvents* events = nullptr;
+  drv::AudioSource* source = nullptr;
   std::uint32_t generation = 0;  // renewed by every reset
-  int unreported = 0;            // posted in this generation and not yet reported
+  std::uint32_t unreported = 0;  // bytes sent in this generation and not yet reported
+  std::uint32_t played = 0;      // reported and not yet passed on to the source
+  // A feed is running; a wish to feed meanwhile (a buffer written from inside its report)
+  // makes it go round again rather than start inside it, so hand-backs keep their order.
+  bool feeding = false, again = false;
+  std::array<unsigned char, ChunkBytes> chunk{};
 };
 
 // Handles count up from a base far from small numbers and are never reused, so a stale
@@ -60,6 +70,28 @@ Device* Find(drv::AudioDevice handle) {
   return nullptr;
 }
 
+// Sends the transport everything there is to pull, then tells the source what has played.
+void Feed(drv::AudioDevice handle) {
+  Device* d = Find(handle);
+  if (!d) return;
+  if (d->feeding) {
+    d->again = true;
+    return;
+  }
+  d->feeding = true;
+  do {
+    d->again = false;
+    for (;;) {
+      const std::uint32_t n = d->source->Pull(d->chunk.data(), ChunkBytes);
+      if (n == 0) break;
+      d->unreported += n;
+      d->transport->Post(d->handle, d->chunk.data(), n, d->generation);
+    }
+    d->source->Played(std::exchange(d->played, 0));
+  } while (d->again);
+  d->feeding = false;
+}
+
 }  // namespace
 
 namespace webplat {
@@ -70,32 +102,29 @@ AudioTransport* SetAudioTransport(AudioTransport* transport) {
   return previous;
 }
 
-void BufferReported(drv::AudioDevice device, std::uint32_t generation) {
+void BufferReported(drv::AudioDevice device, std::uint32_t generation, std::uint32_t bytes) {
   Device* d = Find(device);
-  if (!d || generation != d->generation || d->unreported == 0) return;
-  --d->unreported;
-  d->events->BufferPlayed();
+  if (!d || generation != d->generation) return;
+  bytes = std::min(bytes, d->unreported);
+  d->unreported -= bytes;
+  d->played += bytes;
+  Feed(device);
 }
 
-drv::AudioDevice WebDriver::OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) {
-  if (!events || format.sampleRate == 0 || format.channels < 1 || format.channels > 2) return 0;
+drv::AudioDevice WebDriver::OpenAudio(const drv::AudioFormat& format, drv::AudioSource* source) {
+  if (!source || format.sampleRate == 0 || format.channels < 1 || format.channels > 2) return 0;
   auto d = std::make_unique<Device>();
   d->handle = ++g_lastHandle;
   d->transport = g_transport;
-  d->events = events;
+  d->source = source;
   if (!d->transport->Open(d->handle, format)) return 0;
   const drv::AudioDevice handle = d->handle;
   g_devices.push_back(std::move(d));
   return handle;
 }
 
-// The transport copies the bytes at once, so they are the caller's again on return.
-void WebDriver::PostAudio(drv::AudioDevice device, const void* data, std::uint32_t bytes) {
-  Device* d = Find(device);
-  if (!d) return;
-  ++d->unreported;
-  d->transport->Post(d->handle, data, bytes, d->generation);
-}
+// Pulled at once: the transport copies, and the page has one thread.
+void WebDriver::AudioQueued(drv::AudioDevice device) { Feed(device); }
 
 // What the worklet reports from before this moment no longer counts. Reports run only
 // between the program's steps, so none is running when this returns.
@@ -103,7 +132,7 @@ void WebDriver::ResetAudio(drv::AudioDevice device) {
   Device* d = Find(device);
   if (!d) return;
   ++d->generation;
-  d->unreported = 0;
+  d->unreported = d->played = 0;
   d->transport->Reset(d->handle);
 }
 
@@ -119,8 +148,9 @@ int WebDriver::AudioDevicesReleasing() { return 0; }
 
 }  // namespace webplat
 
-// Called by the page: the worklet has played the oldest buffer of that generation, or the
-// transport holds it in its cover (see page.js).
-extern "C" EMSCRIPTEN_KEEPALIVE void kalvern_web_audio_played(int handle, int generation) {
-  webplat::BufferReported(static_cast<drv::AudioDevice>(handle), static_cast<std::uint32_t>(generation));
+// Called by the page: the worklet has played the oldest chunk of that generation, of that
+// many samples, or the transport holds it in its cover (see page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void kalvern_web_audio_played(int handle, int generation, int samples) {
+  webplat::BufferReported(static_cast<drv::AudioDevice>(handle), static_cast<std::uint32_t>(generation),
+                          static_cast<std::uint32_t>(samples) * 2);
 }

@@ -390,7 +390,7 @@ var KalvernPage = (function () {
       ctx.close().catch(() => {});
       return 0;
     }
-    const d = {handle, ctx, rate, node: null, pending: [], pool: [], closed: false, gen: -1,
+    const d = {handle, ctx, rate, node: null, pending: [], pool: [], lens: [], closed: false, gen: -1,
                posted: 0, reported: 0, done: 0, cover: 0, lastChance: 0, peakWait: 0, peakAt: 0,
                starveFloor: 0, starveAt: 0, starved: 0, played: 0, coverSum: 0, coverN: 0};
     devices.set(handle, d);
@@ -411,9 +411,11 @@ var KalvernPage = (function () {
     return 1;
   }
 
+  // Reports the oldest chunk not yet reported, with its length, so the program knows how
+  // far the stream has played.
   function report(d) {
     ++d.reported;
-    Module['_kalvern_web_audio_played'](d.handle, d.gen);
+    Module['_kalvern_web_audio_played'](d.handle, d.gen, d.lens.shift());
   }
 
   // A wait of the main thread's, between two chances to refill or of a report held up.
@@ -474,8 +476,10 @@ var KalvernPage = (function () {
     if (gen !== d.gen) {
       d.gen = gen;
       d.posted = d.reported = d.done = 0;
+      d.lens = [];
     }
     ++d.posted;
+    d.lens.push(count);
     let data = null;
     for (let i = 0; i < d.pool.length; ++i) {
       if (d.pool[i].length === count) { data = d.pool[i]; d.pool.splice(i, 1); break; }
@@ -494,6 +498,7 @@ var KalvernPage = (function () {
     d.pending = [];
     d.gen = -1;
     d.posted = d.reported = d.done = 0;
+    d.lens = [];
     if (d.node) d.node.port.postMessage({type: 'reset'});
   }
 

@@ -76,16 +76,16 @@ void ForgetTouches(drv::Window w);  // 0: every window's
 
 // ---- sound -----------------------------------------------------------------------------------
 
-// The far end of an audio device: what plays the buffers. In a page it is the AudioWorklet
-// (page.js), which also holds any cover beyond the program's own queue; a test puts its own
-// in its place.
+// The far end of an audio device: what plays the bytes the driver pulls. In a page it is
+// the AudioWorklet (page.js), which also holds any cover beyond the program's own queue; a
+// test puts its own in its place.
 class AudioTransport {
  public:
   virtual ~AudioTransport() = default;
   // Starts an output for the format; false means no audio for that device.
   virtual bool Open(drv::AudioDevice device, const drv::AudioFormat& format) = 0;
   // Copies bytes at data into the device's play queue, tagged with the generation. Each
-  // buffer is reported back once through BufferReported(device, generation), in order.
+  // such chunk is reported back once through BufferReported, in order.
   virtual void Post(drv::AudioDevice device, const void* data, std::uint32_t bytes,
                     std::uint32_t generation) = 0;
   // Drops what is queued; nothing dropped is reported.
@@ -95,10 +95,10 @@ class AudioTransport {
 // Puts a transport in place of the page's for devices opened from now on (null: the
 // page's again); returns the one it replaces. It must outlive those devices.
 AudioTransport* SetAudioTransport(AudioTransport* transport);
-// The transport's word that the device's oldest unreported buffer of that generation is
-// played (or held in the transport's own cover). An older generation's (a buffer queued
-// before a reset), or a closed device's, changes nothing.
-void BufferReported(drv::AudioDevice device, std::uint32_t generation);
+// The transport's word that the device's oldest unreported chunk of that generation, of
+// that many bytes, is played (or held in the transport's own cover). An older
+// generation's (a chunk sent before a reset), or a closed device's, changes nothing.
+void BufferReported(drv::AudioDevice device, std::uint32_t generation, std::uint32_t bytes);
 
 // ---- the driver ------------------------------------------------------------------------------
 

@@ -1,59 +1,36 @@
-// The audio transport over winmm.
+// The audio output over winmm.
 //
-// Each device has a fixed pool of WAVEHDRs with storage of their own, prepared once at
-// open: a posted buffer is copied into them a chunk at a time, so posting allocates
-// nothing and any length goes. winmm calls our function when a header has played, on a
-// thread of its own (under wine also on the caller's thread, inside waveOutReset), and
-// from there a program may call almost nothing of the system and no wave function ("will
-// cause deadlock"): it only rings the header back to the device's delivery thread. That
-// thread frees the header, feeds the next chunk, and reports each posted buffer whose
-// chunks have all played, in posting order.
+// Each device has one feeder thread and a small ring of WAVEHDRs with storage of their
+// own, prepared once at open. The feeder pulls the next bytes from the toolkit's queue
+// straight into the next free header and writes it; when winmm hands a header back, the
+// feeder reports its bytes played. Nothing is queued here but winmm's own headers.
 //
-// Two locks: the ring's, the only one winmm's callback takes, never held across a call
-// into winmm; and the feed's, which covers the posted buffers and every waveOutWrite and
-// waveOutReset, so a reset can never race a chunk being copied or written.
+// winmm calls our function when a header has played, on a thread of its own (under wine
+// also inside waveOutReset), and from there a program may call almost nothing of the
+// system and no wave function ("will cause deadlock"): it only marks the header back and
+// wakes the feeder. Every wave call after the open is the feeder's, so a reset can never
+// race a write; the client asks it for a reset or a stop and waits for its answer.
 #include <windows.h>
 #include <mmsystem.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstring>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/win32/win_api.h"
 
 namespace {
 
-// 16 headers of 4 KiB: about 1.5 s of the game's sound in flight; the game posts
-// buffers of 1 KiB, one header each.
+// 16 headers of 4 KiB: about 1.5 s of the game's sound could be in flight, though the
+// feeder only ever has what the game has written.
 constexpr unsigned PoolHeaders = 16;
 constexpr DWORD ChunkBytes = 4096;  // a multiple of every block size (1, 2 or 4 bytes)
-// Buffers posted and not yet reported; the game keeps four out. More than this at once
-// are dropped unplayed and never reported.
-constexpr unsigned MaxPosts = 64;
-// How long a close waits for the system to let go of the device before leaving that to a
-// thread of its own.
+// How long a close waits for the system to let go of the device before leaving that to
+// the feeder alone.
 constexpr DWORD CloseWaitMs = 500;
-
-struct Lock {
-  CRITICAL_SECTION cs;
-  Lock() { InitializeCriticalSection(&cs); }
-  ~Lock() { DeleteCriticalSection(&cs); }
-  Lock(const Lock&) = delete;
-  Lock& operator=(const Lock&) = delete;
-};
-
-struct Locked {
-  Lock& lock;
-  explicit Locked(Lock& l) : lock(l) { EnterCriticalSection(&lock.cs); }
-  ~Locked() { LeaveCriticalSection(&lock.cs); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-};
 
 struct Handle {
   HANDLE h = nullptr;
@@ -66,164 +43,134 @@ struct Handle {
   Handle& operator=(const Handle&) = delete;
 };
 
-struct Posted {
-  const unsigned char* data = nullptr;
-  std::uint32_t bytes = 0, sent = 0;
-  unsigned chunksOut = 0;  // written to winmm and not yet back
-};
+enum class Ask { None, Reset, Stop };
 
 struct Device {
+  drv::AudioDevice handle = 0;
   HWAVEOUT wave = nullptr;
-  drv::AudioEvents* events = nullptr;
+  drv::AudioSource* source = nullptr;
   std::vector<char> storage = std::vector<char>(PoolHeaders * ChunkBytes);
   std::array<WAVEHDR, PoolHeaders> headers{};
-  bool prepared = false;
+  // Set by winmm's callback when it hands header i back; cleared before each write of it.
+  std::array<std::atomic<bool>, PoolHeaders> back{};
+  // The feeder's own: headers written and not yet seen back, oldest first, in a ring.
+  unsigned first = 0, inFlight = 0;
 
-  // Taken by winmm's callback: the headers it has handed back.
-  Lock ringLock;
-  std::array<unsigned, PoolHeaders> ring{};
-  unsigned ringCount = 0;
-
-  // The feed's lock, over everything below.
-  Lock feedLock;
-  std::array<Posted, MaxPosts> posts{};
-  // Posts by sequence number: [begin, end) not yet reported, from feed on not all sent.
-  std::uint64_t begin = 0, feed = 0, end = 0;
-  // A reset starts a new generation; headers of an older one come back unreported.
-  std::uint64_t generation = 0;
-  std::array<bool, PoolHeaders> busy{};
-  std::array<std::uint64_t, PoolHeaders> headerPost{}, headerGeneration{};
-  unsigned reportsDue = 0;
-  bool reporting = false;  // a BufferPlayed is running
-  bool stopping = false;
-
-  Handle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // auto-reset
-  Handle reportEnded{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  std::atomic<Ask> ask{Ask::None};
+  // Set by whichever of the closing client and the ending feeder comes second to it: that
+  // one frees the device.
+  std::atomic<bool> handoff{false};
+  Handle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};      // auto-reset
+  Handle answered{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a reset is done
+  Handle quiet{CreateEventW(nullptr, TRUE, FALSE, nullptr)};      // the source is left alone
   Handle thread;
+  DWORD threadId = 0;
 
-  Posted& Post(std::uint64_t seq) { return posts[seq % MaxPosts]; }
-
-  // Copies the next chunks into free headers and writes them. Under the feed's lock.
-  void Feed() {
-    unsigned i = 0;
-    while (feed < end) {
-      Posted& p = Post(feed);
-      if (p.sent == p.bytes) {
-        ++feed;
-        continue;
-      }
-      while (i < PoolHeaders && busy[i]) ++i;
-      if (i == PoolHeaders) break;
-      WAVEHDR& h = headers[i];
-      const DWORD n = std::min<DWORD>(ChunkBytes, p.bytes - p.sent);
-      std::memcpy(h.lpData, p.data + p.sent, n);
-      h.dwBufferLength = n;
-      p.sent += n;
-      // A chunk the device refuses counts as played.
-      if (waveOutWrite(wave, &h, sizeof h) != MMSYSERR_NOERROR) continue;
-      busy[i] = true;
-      headerPost[i] = feed;
-      headerGeneration[i] = generation;
-      ++p.chunksOut;
-    }
-    // Posts whose every chunk is back are due for their report, oldest first.
-    while (begin < feed && Post(begin).chunksOut == 0) {
-      ++begin;
-      ++reportsDue;
-    }
-  }
-
-  // Drops every post not yet reported. Under the feed's lock.
-  void Drop() {
-    begin = feed = end;
-    reportsDue = 0;
-    ++generation;
-  }
+  bool Events() const { return wake.h && answered.h && quiet.h; }
 };
 
 void CALLBACK WinmmCallback(HWAVEOUT, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
   if (msg != WOM_DONE) return;
   auto* d = reinterpret_cast<Device*>(instance);
   const auto* h = reinterpret_cast<const WAVEHDR*>(param1);
-  // Signalled inside the lock: once the delivery thread can see the header this callback
-  // touches the device no more.
-  Locked l(d->ringLock);
-  if (d->ringCount < PoolHeaders) d->ring[d->ringCount++] = static_cast<unsigned>(h->dwUser);
+  d->back[h->dwUser % PoolHeaders].store(true, std::memory_order_release);
   SetEvent(d->wake.h);
 }
 
-DWORD WINAPI DeliveryThread(LPVOID param) {
+// One pass: report what winmm has handed back, then pull into the free headers. The
+// report comes last, so that an empty buffer a pull has passed is handed back with it.
+void Feed(Device& d) {
+  std::uint32_t played = 0;
+  while (d.inFlight > 0 && d.back[d.first].exchange(false, std::memory_order_acquire)) {
+    played += d.headers[d.first].dwBufferLength;
+    d.first = (d.first + 1) % PoolHeaders;
+    --d.inFlight;
+  }
+  while (d.inFlight < PoolHeaders) {
+    const unsigned i = (d.first + d.inFlight) % PoolHeaders;
+    WAVEHDR& h = d.headers[i];
+    const std::uint32_t n = d.source->Pull(h.lpData, ChunkBytes);
+    if (n == 0) break;
+    h.dwBufferLength = n;
+    d.back[i].store(false, std::memory_order_relaxed);
+    // A chunk the device refuses counts as played.
+    if (waveOutWrite(d.wave, &h, sizeof h) != MMSYSERR_NOERROR) {
+      played += n;
+      continue;
+    }
+    ++d.inFlight;
+  }
+  d.source->Played(played);
+}
+
+// Lets the system go of a device whose feeder has stopped or never ran.
+void Unwind(Device& d) {
+  waveOutReset(d.wave);
+  for (WAVEHDR& h : d.headers)
+    if (h.dwFlags & WHDR_PREPARED) waveOutUnprepareHeader(d.wave, &h, sizeof h);
+  waveOutClose(d.wave);
+}
+
+std::atomic<int> g_releasing{0};
+
+DWORD WINAPI Feeder(LPVOID param) {
   auto* d = static_cast<Device*>(param);
   for (;;) {
     WaitForSingleObject(d->wake.h, INFINITE);
-    for (;;) {
-      std::array<unsigned, PoolHeaders> back{};
-      unsigned count = 0;
-      {
-        Locked l(d->ringLock);
-        count = d->ringCount;
-        std::copy_n(d->ring.begin(), count, back.begin());
-        d->ringCount = 0;
-      }
-      {
-        Locked l(d->feedLock);
-        if (d->stopping) return 0;
-        for (unsigned k = 0; k < count; ++k) {
-          const unsigned i = back[k];
-          d->busy[i] = false;
-          if (d->headerGeneration[i] == d->generation) --d->Post(d->headerPost[i]).chunksOut;
-        }
-        d->Feed();
-      }
-      bool reported = false;
-      for (;;) {
-        {
-          // One report at a time, so that a reset meanwhile cancels the rest.
-          Locked l(d->feedLock);
-          if (d->stopping || d->reportsDue == 0) break;
-          --d->reportsDue;
-          d->reporting = true;
-        }
-        d->events->BufferPlayed();
-        {
-          Locked l(d->feedLock);
-          d->reporting = false;
-        }
-        SetEvent(d->reportEnded.h);
-        reported = true;
-      }
-      if (count == 0 && !reported) break;
+    const Ask ask = d->ask.load();
+    if (ask == Ask::Stop) break;
+    if (ask == Ask::Reset) {
+      // Every header comes back; what they held is dropped unreported.
+      waveOutReset(d->wave);
+      d->inFlight = 0;
+      d->ask = Ask::None;
+      SetEvent(d->answered.h);
+      continue;
     }
+    Feed(*d);
   }
+  SetEvent(d->quiet.h);
+  // The system's own close may hang on an output that stopped taking data; the client
+  // waits for it only a short while.
+  Unwind(*d);
+  if (d->handoff.exchange(true)) {
+    std::unique_ptr<Device> mine(d);  // the client gave up waiting and left it to this thread
+    mine.reset();
+    --g_releasing;
+  }
+  return 0;
 }
 
-// Open devices, owned here until closed. Only the client's open and close touch it.
+// Open devices, by handle: a handle is a number never given out again, not the device's
+// address, so a stale or foreign one finds nothing. A device leaves the list, under its
+// lock, before it is stopped.
 std::mutex g_registryLock;
 std::vector<std::unique_ptr<Device>> g_devices;
-std::atomic<int> g_releasing{0};
+drv::AudioDevice g_lastHandle = 0x4B000;
 
-Device* Of(drv::AudioDevice d) { return reinterpret_cast<Device*>(d); }
+// Under g_registryLock.
+std::vector<std::unique_ptr<Device>>::iterator Find(drv::AudioDevice handle) {
+  return std::find_if(g_devices.begin(), g_devices.end(),
+                      [handle](const std::unique_ptr<Device>& p) { return p->handle == handle; });
+}
 
-// Lets the system go of a device whose delivery has ended, and frees it.
-void Release(std::unique_ptr<Device> d) {
-  if (d->thread.h) WaitForSingleObject(d->thread.h, INFINITE);
-  waveOutReset(d->wave);
-  if (d->prepared)
-    for (WAVEHDR& h : d->headers) waveOutUnprepareHeader(d->wave, &h, sizeof h);
-  waveOutClose(d->wave);
+Device* Lookup(drv::AudioDevice handle) {
+  std::lock_guard<std::mutex> reg(g_registryLock);
+  const auto it = Find(handle);
+  return it == g_devices.end() ? nullptr : it->get();
 }
 
 }  // namespace
 
 namespace w32 {
 
-drv::AudioDevice Win32Driver::OpenAudio(const drv::AudioFormat& format, drv::AudioEvents* events) {
-  if (!events || format.sampleRate == 0 || (format.channels != 1 && format.channels != 2) ||
+drv::AudioDevice Win32Driver::OpenAudio(const drv::AudioFormat& format, drv::AudioSource* source) {
+  if (!source || format.sampleRate == 0 || (format.channels != 1 && format.channels != 2) ||
       (format.bitsPerSample != 8 && format.bitsPerSample != 16))
     return 0;
   auto d = std::make_unique<Device>();
-  d->events = events;
-  if (!d->wake.h || !d->reportEnded.h) return 0;
+  d->source = source;
+  if (!d->Events()) return 0;
   WAVEFORMATEX f{};
   f.wFormatTag = WAVE_FORMAT_PCM;
   f.nChannels = format.channels;
@@ -234,86 +181,74 @@ drv::AudioDevice Win32Driver::OpenAudio(const drv::AudioFormat& format, drv::Aud
   if (waveOutOpen(&d->wave, WAVE_MAPPER, &f, reinterpret_cast<DWORD_PTR>(&WinmmCallback),
                   reinterpret_cast<DWORD_PTR>(d.get()), CALLBACK_FUNCTION) != MMSYSERR_NOERROR)
     return 0;
-  d->prepared = true;
+  bool prepared = true;
   for (unsigned i = 0; i < PoolHeaders; ++i) {
     WAVEHDR& h = d->headers[i];
     h.lpData = d->storage.data() + static_cast<std::size_t>(i) * ChunkBytes;
     h.dwBufferLength = ChunkBytes;
     h.dwUser = i;
-    if (waveOutPrepareHeader(d->wave, &h, sizeof h) != MMSYSERR_NOERROR) d->prepared = false;
+    if (waveOutPrepareHeader(d->wave, &h, sizeof h) != MMSYSERR_NOERROR) prepared = false;
   }
-  d->thread.h = d->prepared ? CreateThread(nullptr, 0, DeliveryThread, d.get(), 0, nullptr) : nullptr;
+  if (prepared) d->thread.h = CreateThread(nullptr, 0, Feeder, d.get(), 0, &d->threadId);
   if (!d->thread.h) {
-    Release(std::move(d));
+    Unwind(*d);
     return 0;
   }
-  // Finished buffers must be refilled within a few tens of milliseconds.
+  // Played headers must be refilled within a few tens of milliseconds.
   SetThreadPriority(d->thread.h, THREAD_PRIORITY_TIME_CRITICAL);
-  const auto handle = reinterpret_cast<drv::AudioDevice>(d.get());
   std::lock_guard<std::mutex> reg(g_registryLock);
+  d->handle = ++g_lastHandle;
   g_devices.push_back(std::move(d));
-  return handle;
+  return g_lastHandle;
 }
 
-void Win32Driver::PostAudio(drv::AudioDevice device, const void* data, std::uint32_t bytes) {
-  Device* d = Of(device);
-  {
-    Locked l(d->feedLock);
-    if (d->stopping || d->end - d->begin >= MaxPosts) return;
-    d->Post(d->end++) = Posted{static_cast<const unsigned char*>(data), bytes, 0, 0};
-    d->Feed();
-  }
-  // The delivery thread makes the reports, even of a buffer that needed no chunk.
-  SetEvent(d->wake.h);
+void Win32Driver::AudioQueued(drv::AudioDevice device) {
+  // Under the lock, so that a close cannot free the device meanwhile.
+  std::lock_guard<std::mutex> reg(g_registryLock);
+  const auto it = Find(device);
+  if (it != g_devices.end()) SetEvent((*it)->wake.h);
 }
 
 void Win32Driver::ResetAudio(drv::AudioDevice device) {
-  Device* d = Of(device);
-  {
-    Locked l(d->feedLock);
-    d->Drop();
-    waveOutReset(d->wave);
-  }
-  // A report begun before the drop is let finish.
-  for (;;) {
-    {
-      Locked l(d->feedLock);
-      if (!d->reporting) return;
-    }
-    WaitForSingleObject(d->reportEnded.h, INFINITE);
-  }
+  // Only the client resets and closes, so the device stays while this waits.
+  Device* d = Lookup(device);
+  if (!d) return;
+  d->ask = Ask::Reset;
+  SetEvent(d->wake.h);
+  // The feeder finishes the pass it is in (its report too), then resets.
+  WaitForSingleObject(d->answered.h, INFINITE);
 }
 
 void Win32Driver::CloseAudio(drv::AudioDevice device) {
   std::unique_ptr<Device> owned;
   {
     std::lock_guard<std::mutex> reg(g_registryLock);
-    const auto it = std::find_if(g_devices.begin(), g_devices.end(),
-                                 [&](const auto& p) { return p.get() == Of(device); });
+    const auto it = Find(device);
     if (it == g_devices.end()) return;
     owned = std::move(*it);
     g_devices.erase(it);
   }
   Device* d = owned.get();
-  {
-    Locked l(d->feedLock);
-    d->Drop();
-    d->stopping = true;
-  }
-  SetEvent(d->wake.h);
-  // The delivery thread ends after a report it is making; waited for here unless this is
-  // that report (the releasing thread waits for it then).
-  if (GetThreadId(d->thread.h) != GetCurrentThreadId()) WaitForSingleObject(d->thread.h, INFINITE);
-  // The system's own close may hang on an output that stopped taking data: it runs on a
-  // thread of its own, waited for a short while only.
-  const auto finished = std::make_shared<Handle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ++g_releasing;
-  std::thread([dev = std::move(owned), finished]() mutable {
-    Release(std::move(dev));
-    --g_releasing;
-    SetEvent(finished->h);
-  }).detach();
-  WaitForSingleObject(finished->h, CloseWaitMs);
+  d->ask = Ask::Stop;
+  SetEvent(d->wake.h);
+  // Closed from inside a report: the feeder stops once that report returns, and frees
+  // the device itself.
+  if (GetCurrentThreadId() == d->threadId) {
+    d->handoff = true;
+    owned.release();  // NOLINT: the feeder's to free now
+    return;
+  }
+  WaitForSingleObject(d->quiet.h, INFINITE);
+  if (WaitForSingleObject(d->thread.h, CloseWaitMs) != WAIT_OBJECT_0 && !d->handoff.exchange(true)) {
+    owned.release();  // NOLINT: the feeder frees it once the system lets go
+    return;
+  }
+  // The feeder has ended, or is ending: it freed nothing, and no thread of ours is left
+  // on this device once it has.
+  WaitForSingleObject(d->thread.h, INFINITE);
+  owned.reset();
+  --g_releasing;
 }
 
 int Win32Driver::AudioDevicesReleasing() { return g_releasing.load(); }

@@ -1,5 +1,5 @@
-// The wave-out queue of the toolkit, with every buffer played when the test says so (the null
-// driver): what is posted and in which order, what comes back, what a reset or a close
+// The wave-out queue of the toolkit, with every byte played when the test says so (the null
+// driver): what is played and in which order, what comes back, what a reset or a close
 // leaves, and the checks of every call, in the order the desktop makes them.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@ namespace {
 using waveout_testing::Listener;
 using waveout_testing::Mono16;
 constexpr TWaveOutProc Record = Listener::Proc;
+constexpr int OneBuffer = 8;  // the fixture's buffers: four samples of 16 bits
 
 std::vector<std::int16_t> Samples(const std::vector<std::uint8_t>& bytes) {
   std::vector<std::int16_t> s(bytes.size() / 2);
@@ -35,13 +36,12 @@ class WaveOutQueue : public waveout_testing::QueueOfThree {
 
 TEST_F(WaveOutQueue, PlayedBuffersComeBackInOrderAndARequeueGoesBehindTheRest) {
   WriteAll();
-  EXPECT_EQ(nulldrv::PostedAudioBuffers(), 3);
   EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 3);
   listener.RequeueOnDone = true;
-  ASSERT_EQ(nulldrv::PlayAudio(3), 3);
+  ASSERT_EQ(nulldrv::PlayAudio(3 * OneBuffer), 3 * OneBuffer);
   ExpectAllBackInOrder();
   // Each requeue plays as rewritten in the callback, after the buffers ahead of it.
-  ASSERT_EQ(nulldrv::PlayAudio(3), 3);
+  ASSERT_EQ(nulldrv::PlayAudio(3 * OneBuffer), 3 * OneBuffer);
   const std::vector<std::int16_t> played = Samples(nulldrv::TakePlayedAudio());
   const std::vector<std::int16_t> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
                                               101, 2, 3, 4, 105, 6, 7, 8, 109, 10, 11, 12};
@@ -49,26 +49,36 @@ TEST_F(WaveOutQueue, PlayedBuffersComeBackInOrderAndARequeueGoesBehindTheRest) {
   EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 3);
 }
 
-// Many tiny buffers, and an empty one, come back in order.
-TEST_F(WaveOutQueue, EmptyAndTinyBuffersComeBackInOrder) {
+// Buffers come back only once every byte of theirs has played, in order, however the
+// plays cut across them; an empty one comes back as soon as the play has reached it.
+TEST_F(WaveOutQueue, BuffersComeBackWhenTheirLastBytePlaysAndAnEmptyOneWhenReached) {
   headers[1].dwBufferLength = 0;
   WriteAll();
-  EXPECT_EQ(nulldrv::PlayAudio(10), 3);
+  EXPECT_EQ(nulldrv::PlayAudio(6), 6);
+  EXPECT_TRUE(listener.Notices.empty()) << "handed back before its last two bytes played";
+  EXPECT_EQ(nulldrv::PlayAudio(2), 2);
+  ASSERT_EQ(listener.Notices.size(), 2u) << "the first, and the empty one right behind it";
+  EXPECT_EQ(listener.Notices[1].Header, &headers[1]);
+  EXPECT_EQ(nulldrv::PlayAudio(100), OneBuffer) << "only what is queued plays";
   ExpectAllBackInOrder();
+  EXPECT_EQ(nulldrv::PlayAudio(100), 0);
   EXPECT_EQ(Samples(nulldrv::TakePlayedAudio()), (std::vector<std::int16_t>{1, 2, 3, 4, 9, 10, 11, 12}));
 }
 
 TEST_F(WaveOutQueue, ResetHandsEverythingBackOnTheCallersThreadAndDropsWhatWasPosted) {
   WriteAll();
-  ASSERT_EQ(nulldrv::PlayAudio(1), 1);  // one played before the reset
+  ASSERT_EQ(nulldrv::PlayAudio(OneBuffer + 2), OneBuffer + 2);  // one and a bit before the reset
   ExpectResetHandsBackTheRest();
-  EXPECT_EQ(nulldrv::PostedAudioBuffers(), 0) << "the driver dropped what it had not played";
-  // The device goes on: a buffer written after the reset plays and comes back alone.
+  EXPECT_EQ(nulldrv::PlayAudio(100), 0) << "what was queued before the reset still plays";
+  // The device goes on: a buffer written after the reset plays from its start and comes
+  // back alone.
+  nulldrv::TakePlayedAudio();
   ASSERT_EQ(waveOutWrite(hwo, &headers[0], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
   listener.Notices.clear();
-  ASSERT_EQ(nulldrv::PlayAudio(5), 1);
+  ASSERT_EQ(nulldrv::PlayAudio(100), OneBuffer);
   ASSERT_EQ(listener.Notices.size(), 1u);
   EXPECT_EQ(listener.Notices[0].Header, &headers[0]);
+  EXPECT_EQ(Samples(nulldrv::TakePlayedAudio()), (std::vector<std::int16_t>{1, 2, 3, 4}));
 }
 
 // A report running on the device's thread while the game resets: its callback writes the
@@ -103,7 +113,7 @@ TEST_F(WaveOutQueue, AReportRunningDuringAResetFinishesAndItsRequeuePlaysAfter) 
   for (WAVEHDR& h : headers) ASSERT_EQ(waveOutPrepareHeader(hwo, &h, sizeof(WAVEHDR)), 0u);
   WriteAll();
   listener.Notices.clear();
-  std::thread device([] { nulldrv::PlayAudio(1); });
+  std::thread device([] { nulldrv::PlayAudio(OneBuffer); });
   while (!slow.inside) std::this_thread::yield();
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -120,11 +130,10 @@ TEST_F(WaveOutQueue, AReportRunningDuringAResetFinishesAndItsRequeuePlaysAfter) 
   EXPECT_NE(listener.Notices[0].Thread, std::this_thread::get_id());
   EXPECT_EQ(listener.Notices[1].Header, &headers[1]);
   EXPECT_EQ(listener.Notices[2].Header, &headers[2]);
-  EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 1);
-  EXPECT_EQ(nulldrv::PostedAudioBuffers(), 1) << "the rewrite reached the driver after the reset";
+  EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 1) << "the rewrite is queued after the reset";
   nulldrv::TakePlayedAudio();
   listener.Notices.clear();
-  ASSERT_EQ(nulldrv::PlayAudio(5), 1);
+  ASSERT_EQ(nulldrv::PlayAudio(100), OneBuffer);
   EXPECT_EQ(Samples(nulldrv::TakePlayedAudio()), (std::vector<std::int16_t>{1, 2, 3, 4}));
   // Closed here, while the callback's state still lives.
   EXPECT_EQ(waveOutClose(hwo), MMSYSERR_NOERROR);
@@ -132,8 +141,9 @@ TEST_F(WaveOutQueue, AReportRunningDuringAResetFinishesAndItsRequeuePlaysAfter) 
 
 TEST_F(WaveOutQueue, WhatIsRefusedAndWhatCloseLeaves) {
   ExpectRefusals();
-  EXPECT_EQ(nulldrv::PostedAudioBuffers(), 1) << "a refused write reached the driver";
-  ExpectCloseEndsEverything([] { EXPECT_EQ(nulldrv::PlayAudio(5), 0); });
+  EXPECT_EQ(platform_testing::QueuedWaveOutBuffers(hwo), 1) << "a refused write was queued";
+  EXPECT_EQ(nulldrv::PlayAudio(100), OneBuffer) << "a refused write is played";
+  ExpectCloseEndsEverything([] { EXPECT_EQ(nulldrv::PlayAudio(100), 0); });
 }
 
 // The arguments first, then the device, then the format: a call with several faults

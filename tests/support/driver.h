@@ -38,8 +38,8 @@ inline bool DriverRendersText() {
   return drv::Active().RenderText("A", drv::TextStyle{"Segoe UI", 15, false, false}, w, h, mask, face);
 }
 
-// While it lives, the null driver's posted sound buffers are played one every few
-// milliseconds on a thread of its own, as a device would; with any other driver the
+// While it lives, the null driver's sound is played a buffer's worth (512 samples of 16
+// bits) every few milliseconds on a thread of its own, as a device would; with any other driver the
 // device has its thread already and this does nothing. Running() is false where no thread
 // can be had (WebAssembly under node).
 class DeviceThread {
@@ -49,7 +49,7 @@ class DeviceThread {
     if (!nulldrv::Active()) return;
     thread_ = std::thread([this, period] {
       while (!stop_) {
-        nulldrv::PlayAudio(1);
+        nulldrv::PlayAudio(1024);
         std::this_thread::sleep_for(period);
       }
     });

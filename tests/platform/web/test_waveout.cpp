@@ -1,6 +1,6 @@
-// The web backend's wave-out queue against a fake worklet: what reaches the worklet, in
-// which order, what comes back through the callback, and what a reset or a close leaves.
-// The real worklet is exercised by the browser tests; this pins the queue itself.
+// The web backend's sound against a fake worklet: what reaches the worklet, in which
+// order, what comes back through the callback, and what a reset or a close leaves. The
+// real worklet is exercised by the browser tests; this pins the driver over the queue.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -20,6 +20,7 @@ class FakeWorklet : public webplat::AudioTransport {
   struct Post {
     std::vector<std::int16_t> Samples;
     std::uint32_t Generation;
+    bool Reported = false;
   };
   bool Refuse = false;
   std::vector<Post> Posts;
@@ -33,13 +34,20 @@ class FakeWorklet : public webplat::AudioTransport {
   void Post(drv::AudioDevice, const void* data, std::uint32_t bytes, std::uint32_t generation) override {
     std::vector<std::int16_t> s(bytes / 2);
     std::memcpy(s.data(), data, bytes);
-    Posts.push_back({std::move(s), generation});
+    Posts.push_back({std::move(s), generation, false});
   }
   void Reset(drv::AudioDevice) override { ++Resets; }
   void Close(drv::AudioDevice) override { ++Closes; }
 
-  // The worklet's report that the oldest buffer of a generation has played.
-  void Played(std::uint32_t generation) { webplat::BufferReported(Device, generation); }
+  // The worklet's report that the oldest chunk of a generation not yet reported has played.
+  void Played(std::uint32_t generation) {
+    for (Post& p : Posts) {
+      if (p.Generation != generation || p.Reported) continue;
+      p.Reported = true;
+      webplat::BufferReported(Device, generation, static_cast<std::uint32_t>(p.Samples.size() * 2));
+      return;
+    }
+  }
 };
 
 // Puts the fake in the page's place for the life of a test.
