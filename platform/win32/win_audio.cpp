@@ -1,9 +1,14 @@
 // The audio output over winmm.
 //
-// Each device has one feeder thread and a small ring of WAVEHDRs with storage of their
-// own, prepared once at open. The feeder pulls the next bytes from the toolkit's queue
-// straight into the next free header and writes it; when winmm hands a header back, the
-// feeder reports its bytes played. Nothing is queued here but winmm's own headers.
+// Each device has a feeder thread and a small ring of WAVEHDRs with storage of their own,
+// prepared once at open. The feeder pulls the next bytes from the toolkit's queue straight
+// into the next free header and writes it; when winmm hands a header back, the feeder
+// reports its bytes played. Nothing is queued here but winmm's own headers.
+//
+// A feeder whose device is closed waits for the next device instead of ending: under wine
+// a thread that ends just before the process does may still be in its system's own
+// teardown when the process ends, and the process then dies of a segfault after main has
+// returned. A thread waiting for work is ended cleanly with the process.
 //
 // winmm calls our function when a header has played, on a thread of its own (under wine
 // also inside waveOutReset), and from there a program may call almost nothing of the
@@ -63,10 +68,18 @@ struct Device {
   Handle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};      // auto-reset
   Handle answered{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a reset is done
   Handle quiet{CreateEventW(nullptr, TRUE, FALSE, nullptr)};      // the source is left alone
-  Handle thread;
-  DWORD threadId = 0;
+  Handle released{CreateEventW(nullptr, TRUE, FALSE, nullptr)};   // the system let go
+  DWORD feederId = 0;
 
-  bool Events() const { return wake.h && answered.h && quiet.h; }
+  bool Events() const { return wake.h && answered.h && quiet.h && released.h; }
+};
+
+// A feeder thread, serving one device at a time. Never freed: it lives, waiting or
+// feeding, until the process ends.
+struct Feeder {
+  Handle start{CreateEventW(nullptr, FALSE, FALSE, nullptr)};  // a device to serve
+  Device* device = nullptr;
+  DWORD id = 0;
 };
 
 void CALLBACK WinmmCallback(HWAVEOUT, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
@@ -113,8 +126,8 @@ void Unwind(Device& d) {
 
 std::atomic<int> g_releasing{0};
 
-DWORD WINAPI Feeder(LPVOID param) {
-  auto* d = static_cast<Device*>(param);
+// Feeds the device until it is asked to stop, then lets the system go of it.
+void Serve(Device* d) {
   for (;;) {
     WaitForSingleObject(d->wake.h, INFINITE);
     const Ask ask = d->ask.load();
@@ -137,8 +150,56 @@ DWORD WINAPI Feeder(LPVOID param) {
     std::unique_ptr<Device> mine(d);  // the client gave up waiting and left it to this thread
     mine.reset();
     --g_releasing;
+  } else {
+    SetEvent(d->released.h);  // the client frees it; d is not touched after this
   }
-  return 0;
+}
+
+// Feeders waiting for a device, and the lock over them.
+struct Feeders {
+  std::mutex lock;
+  std::vector<Feeder*> waiting;
+  std::size_t made = 0;
+};
+Feeders& Pool() {
+  static auto* const pool = new Feeders;  // NOLINT: deliberately never freed, as its threads
+  return *pool;
+}
+
+DWORD WINAPI FeederMain(LPVOID param) {
+  auto* f = static_cast<Feeder*>(param);
+  for (;;) {
+    WaitForSingleObject(f->start.h, INFINITE);
+    Serve(f->device);
+    f->device = nullptr;
+    std::lock_guard<std::mutex> lock(Pool().lock);
+    Pool().waiting.push_back(f);
+  }
+}
+
+// A waiting feeder, or a new one; null when no thread can be had.
+Feeder* TakeFeeder() {
+  {
+    std::lock_guard<std::mutex> lock(Pool().lock);
+    if (!Pool().waiting.empty()) {
+      Feeder* f = Pool().waiting.back();
+      Pool().waiting.pop_back();
+      return f;
+    }
+  }
+  auto f = std::make_unique<Feeder>();
+  if (!f->start.h) return nullptr;
+  HANDLE thread = CreateThread(nullptr, 0, FeederMain, f.get(), 0, &f->id);
+  if (!thread) return nullptr;
+  // Played headers must be refilled within a few tens of milliseconds.
+  SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
+  CloseHandle(thread);
+  {
+    // Room for it among the waiting, so that parking it again allocates nothing.
+    std::lock_guard<std::mutex> lock(Pool().lock);
+    Pool().waiting.reserve(++Pool().made);
+  }
+  return f.release();  // NOLINT: its thread's for good
 }
 
 // Open devices, by handle: a handle is a number never given out again, not the device's
@@ -189,13 +250,14 @@ drv::AudioDevice Win32Driver::OpenAudio(const drv::AudioFormat& format, drv::Aud
     h.dwUser = i;
     if (waveOutPrepareHeader(d->wave, &h, sizeof h) != MMSYSERR_NOERROR) prepared = false;
   }
-  if (prepared) d->thread.h = CreateThread(nullptr, 0, Feeder, d.get(), 0, &d->threadId);
-  if (!d->thread.h) {
+  Feeder* feeder = prepared ? TakeFeeder() : nullptr;
+  if (!feeder) {
     Unwind(*d);
     return 0;
   }
-  // Played headers must be refilled within a few tens of milliseconds.
-  SetThreadPriority(d->thread.h, THREAD_PRIORITY_TIME_CRITICAL);
+  d->feederId = feeder->id;
+  feeder->device = d.get();
+  SetEvent(feeder->start.h);
   std::lock_guard<std::mutex> reg(g_registryLock);
   d->handle = ++g_lastHandle;
   g_devices.push_back(std::move(d));
@@ -234,19 +296,19 @@ void Win32Driver::CloseAudio(drv::AudioDevice device) {
   SetEvent(d->wake.h);
   // Closed from inside a report: the feeder stops once that report returns, and frees
   // the device itself.
-  if (GetCurrentThreadId() == d->threadId) {
+  if (GetCurrentThreadId() == d->feederId) {
     d->handoff = true;
     owned.release();  // NOLINT: the feeder's to free now
     return;
   }
   WaitForSingleObject(d->quiet.h, INFINITE);
-  if (WaitForSingleObject(d->thread.h, CloseWaitMs) != WAIT_OBJECT_0 && !d->handoff.exchange(true)) {
+  if (WaitForSingleObject(d->released.h, CloseWaitMs) != WAIT_OBJECT_0 && !d->handoff.exchange(true)) {
     owned.release();  // NOLINT: the feeder frees it once the system lets go
     return;
   }
-  // The feeder has ended, or is ending: it freed nothing, and no thread of ours is left
-  // on this device once it has.
-  WaitForSingleObject(d->thread.h, INFINITE);
+  // The system has let go, or is about to: the feeder frees nothing, and leaves the device
+  // alone once it has said so.
+  WaitForSingleObject(d->released.h, INFINITE);
   owned.reset();
   --g_releasing;
 }

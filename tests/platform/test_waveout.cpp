@@ -129,3 +129,29 @@ TEST_F(WaveOut, RefusesWhatItCannotDo) {
   }
   EXPECT_EQ(platform_testing::OpenWaveOutDevices(), 1);
 }
+
+// A driver's audio handle is a number it gave out and has not taken back: one already
+// closed, the next one up, a small number and an address find nothing and call nobody,
+// where a handle taken as the device's address would be followed into whatever lies there.
+TEST(WaveOutOpen, ADriverHandleThatIsNotOpenFindsNothing) {
+  struct Source final : drv::AudioSource {
+    std::atomic<int> Calls{0};
+    std::uint32_t Pull(void*, std::uint32_t) override {
+      ++Calls;
+      return 0;
+    }
+    void Played(std::uint32_t) override { ++Calls; }
+  } source;
+  drv::Driver& driver = drv::Active();
+  const drv::AudioDevice closed = driver.OpenAudio(drv::AudioFormat{22050, 1, 16}, &source);
+  if (closed == 0) GTEST_SKIP() << "no audio device here";
+  driver.CloseAudio(closed);
+  const int calls = source.Calls;
+  const drv::AudioDevice others[] = {closed, closed + 1, 1, reinterpret_cast<drv::AudioDevice>(&source)};
+  for (const drv::AudioDevice h : others) {
+    driver.AudioQueued(h);
+    driver.ResetAudio(h);
+    driver.CloseAudio(h);
+  }
+  EXPECT_EQ(source.Calls, calls) << "a closed device's source was called";
+}

@@ -41,7 +41,7 @@ class FakeWorklet : public webplat::AudioTransport {
 
   // The worklet's report that the oldest chunk of a generation not yet reported has played.
   void Played(std::uint32_t generation) {
-    for (Post& p : Posts) {
+    for (struct Post& p : Posts) {
       if (p.Generation != generation || p.Reported) continue;
       p.Reported = true;
       webplat::BufferReported(Device, generation, static_cast<std::uint32_t>(p.Samples.size() * 2));
