@@ -115,7 +115,11 @@ done
 e2e_wait_exit 5 || e2e_fail "the replay did not end by itself"
 [ "$E2E_RC" -eq 0 ] || e2e_fail "the replay ended with status $E2E_RC"
 elapsed=$(( $(date +%s) - start ))
-[ "$changes" -ge 5 ] || e2e_fail "the replay's picture changed $changes times in $shots looks"
+# A picture that moves differs at each look (a frozen one after the first): 5 changes,
+# or all the looks but one where a busy machine took fewer than 6 in the replay's time.
+want=$(( shots - 1 < 5 ? shots - 1 : 5 ))
+want=$(( want < 2 ? 2 : want ))
+[ "$changes" -ge "$want" ] || e2e_fail "the replay's picture changed $changes times in $shots looks"
 # The recorded game took about 14 s; at its pace the replay does too.
 [ "$elapsed" -ge 10 ] || e2e_fail "the replay took $elapsed s, not the recorded pace"
 
