@@ -138,6 +138,9 @@ e2e_file_arg() { case $E2E_PROFILE in wine) printf 'Z:%s' "$1" ;; *) printf '%s'
 # The keys the game read at each poll of recording $1, one number (Poll* bits) a line:
 # the last byte of each 9-byte frame after the 36-byte header.
 e2e_recorded_keys() { od -An -v -tu1 -j36 -w9 "$1" | awk '{ print $9 }'; }
+# The frames recording $1 counts so far (0 before its first write). The game writes the
+# count about once a second, after the frames it covers.
+e2e_recorded_count() { local n; n=$(od -An -tu4 -j32 -N4 "$1" 2>/dev/null | tr -d ' '); echo "${n:-0}"; }
 
 # Starts the program without waiting for any window (for splash tests).
 e2e_launch() {

@@ -12,6 +12,27 @@
 # Back at 1024 x 768 (after the $1) the title screen is drawn again, and Esc still ends
 # the game cleanly; the screenshot is kept as $2.png.
 client_is() { e2e_geometry "$win"; [ "$WW" -eq "$1" ] && [ "$WH" -eq "$2" ]; }
+kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$E2E_GAME_PID/status"; }
+# The game records its frames, so a test knows it has run at a size instead of guessing
+# how long a busy machine takes. While it is waited for, the game must stay alive and
+# under 1 GB resident: a picture drawn at 65535 x 65535 would grow without end.
+rec=$E2E_OUT/frames.kvr
+recorded_past() {
+  kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game died at ${WW}x$WH"
+  [ "$(kb VmRSS)" -lt 1000000 ] || e2e_fail "resident memory reached $(kb VmRSS) kB at ${WW}x$WH"
+  [ "$(e2e_recorded_count "$rec")" -gt "$1" ]
+}
+# Returns once X reports the client at $1 x $2 and the game has since written its
+# recording twice: the frames of the second write all began after the resize reached the
+# game, so the game has drawn (or refused to draw) at that size a second's worth of times.
+ran_at() {
+  local n
+  e2e_until 30 client_is "$1" "$2" || e2e_fail "the client is ${WW}x$WH, not $1x$2"
+  for _ in 1 2; do
+    n=$(e2e_recorded_count "$rec")
+    e2e_until 30 recorded_past "$n" || e2e_fail "the game ran no frames at $1 x $2"
+  done
+}
 drawn() {
   local x y
   e2e_shot "$1"
@@ -36,49 +57,38 @@ limited=$E2E_OUT/limited.sh
 printf '#!/bin/sh\nexec prlimit --as=%d -- "%s" "$@"\n' $((2 << 30)) "$E2E_EXE" >"$limited"
 chmod +x "$limited"
 E2E_EXE=$limited
+E2E_ARGS=(--record "$rec")
+rm -f "$rec"
 e2e_start_game
 win=$E2E_WIN
 xdotool windowmove "$win" 0 0
-
-kb() { awk -v k="$1:" '$1 == k { print $2 }' "/proc/$E2E_GAME_PID/status"; }
-rss_above() { [ "$(kb VmRSS)" -gt "$1" ]; }
-rss_below() { [ "$(kb VmRSS)" -lt "$1" ]; }
+ran_at 1024 768
 start_rss=$(kb VmRSS)
 for size in 65535x65535 32767x32767 8000x8000 1x1 1024x768; do
   xdotool windowsize "$win" "${size%x*}" "${size#*x}"
-  # The 8000 x 8000 picture is held, and given back at 1 x 1, as soon as the game has
-  # drawn at that size; a busy machine draws later. At the other sizes nothing is to
-  # come of it: the game is given the time to try.
-  case $size in
-    8000x8000) e2e_until 20 rss_above $((start_rss + 200000)) || e2e_fail "8000 x 8000 held only $(kb VmRSS) kB" ;;
-    1x1) e2e_until 20 rss_below $((start_rss + 60000)) || e2e_fail "after 1 x 1 the game still holds $(kb VmRSS) kB" ;;
-    *) sleep 1.5 ;;
-  esac
-  kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game died at $size"
+  ran_at "${size%x*}" "${size#*x}"
   e2e_log "$size: resident $(kb VmRSS) kB, peak $(kb VmHWM) kB"
+  case $size in
+    8000x8000) [ "$(kb VmRSS)" -gt $((start_rss + 200000)) ] || e2e_fail "8000 x 8000 held only $(kb VmRSS) kB" ;;
+    1x1) [ "$(kb VmRSS)" -lt $((start_rss + 60000)) ] || e2e_fail "after 1 x 1 the game still holds $(kb VmRSS) kB" ;;
+  esac
 done
 
 expect_drawn_again_then_quit window after
 
 # No limit: nothing but the size rule keeps the picture from being allocated and drawn.
+# Drawn, it would raise resident memory by about 0.5 GB a second and hold up the frame
+# that draws it, so the wait for frames at that size ends at 1 GB or finds none.
 E2E_EXE=$exe
+rm -f "$rec"
 e2e_start_game
 win=$E2E_WIN
 xdotool windowmove "$win" 0 0
+ran_at 1024 768
 xdotool windowsize "$win" 65535 65535
-# Drawing into memory taken for 65535 x 65535 raised resident memory by about 0.5 GB a
-# second: a few seconds of looks show it.
-peak=0
-for _ in $(seq 1 8); do
-  sleep 0.5
-  kill -0 "$E2E_GAME_PID" 2>/dev/null || e2e_fail "the game died at 65535 x 65535 with no limit"
-  rss=$(kb VmRSS)
-  [ "$rss" -gt "$peak" ] && peak=$rss
-done
-e2e_geometry "$win"
-e2e_log "65535x65535 (client ${WW}x$WH), no limit: resident at most $peak kB, peak $(kb VmHWM) kB, mapped $(kb VmSize) kB"
-[ "$WW" -gt 16384 ] || e2e_fail "the window is only ${WW}x$WH: the test shows nothing"
-[ "$peak" -lt 1000000 ] || e2e_fail "resident memory reached $peak kB at 65535 x 65535"
+ran_at 65535 65535
+e2e_log "65535x65535, no limit: resident $(kb VmRSS) kB, peak $(kb VmHWM) kB, mapped $(kb VmSize) kB"
+[ "$(kb VmHWM)" -lt 1000000 ] || e2e_fail "resident memory reached $(kb VmHWM) kB at 65535 x 65535"
 xdotool windowsize "$win" 1024 768
 expect_drawn_again_then_quit "unlimited window" after-unlimited
 e2e_log "ok"

@@ -147,7 +147,6 @@ with_prefix() {
   chmod +x "$wrapper"
   E2E_EXE=$wrapper
 }
-count_of() { od -An -tu4 -j32 -N4 "$1" | tr -d ' '; }
 # The 5th positioned write is the second second's count: the kill lands on entering it,
 # after the frames it would count.
 cut=$E2E_OUT/cut.kvr
@@ -157,7 +156,7 @@ with_prefix 'ulimit -c 0' strace -f -qq -o /dev/null -e trace=pwrite64 \
 e2e_launch
 e2e_wait_exit 90 || e2e_fail "the game under strace was not killed at its 5th write"
 size=$(stat -c %s "$cut")
-count=$(count_of "$cut")
+count=$(e2e_recorded_count "$cut")
 [ $(( (size - 36) / 9 )) -gt "$count" ] ||
   e2e_fail "the kill did not fall between frames and count: $size bytes, $count counted"
 line=$(verify "$cut" 2>"$e") || e2e_fail "a game killed between two writes does not read: $(cat "$e")"
