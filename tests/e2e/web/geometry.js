@@ -33,3 +33,31 @@ function frame(size) {
 }
 
 module.exports.frame = frame;
+
+// The ship's lane read from a screenshot: the lane both of whose radial lines are drawn in
+// the mark colour. A line counts as marked when most of five points spread down it are: a
+// sweepcharge's particles and the shots are near that colour, and a dot of them on a
+// neighbour's line must not read as the ship one lane over, nor an enemy crossing the
+// ship's line as no ship. The points lie far enough apart that one dot lights one at most.
+// `marks` lists the [rgb, tolerance] a point may match: a canvas scaled down may keep only
+// a line's glow. Returns {lanes(px): every lane so marked, lane(px): the one such lane, or
+// -1 unless exactly one is}.
+const Mark = [255, 240, 120];
+const MarkDepths = [0.3, 0.4, 0.5, 0.6, 0.7];
+function laneReader(size, {level = 1, marks = [[Mark, 20]]} = {}) {
+  const {colourNear} = require('./browser.js');
+  const Lines = [...Array(17).keys()];  // line 16 of a closed tube is line 0 again
+  const points = many(size, Lines.flatMap(i => MarkDepths.map(z => ['radial', level, i, z, z])));
+  const lanes = px => {
+    const marked = Lines.map(i => points.slice(i * MarkDepths.length, (i + 1) * MarkDepths.length)
+      .filter(([x, y]) => marks.some(([rgb, tol]) => colourNear(px, x, y, rgb, 2, tol))).length * 2 > MarkDepths.length);
+    return [...Array(16).keys()].filter(k => marked[k] && marked[k + 1]);
+  };
+  const lane = px => {
+    const found = lanes(px);
+    return found.length === 1 ? found[0] : -1;
+  };
+  return {lanes, lane};
+}
+
+Object.assign(module.exports, {Mark, laneReader});

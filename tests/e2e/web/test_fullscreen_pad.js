@@ -9,17 +9,15 @@
 'use strict';
 const path = require('path');
 const {run, waitFor, LoadMs} = require('./harness.js');
-const {many} = require('./geometry.js');
+const {many, Mark, laneReader} = require('./geometry.js');
 
-const Web = [70, 140, 255], Mark = [255, 240, 120], Shot = [255, 255, 140];
+const Web = [70, 140, 255], Shot = [255, 255, 140];
 // Asked of the game's geometry once: radial lines of the fullscreen frame, the marked lines
 // of each lane and points down each lane, where a shot flies, in a 1024 x 768 page.
 const Lanes = [...Array(16).keys()], ShotDepths = [...Array(42).keys()].map(j => 0.06 + 0.02 * j);
 const fullRadials = many([1920, 1080], [2, 6, 10, 14].map(i => ['radial', 1, i, 0, 0.3]));
 const fullMarked = many([1920, 1080], [...Array(16).keys()].map(k => ['marked', 1, k, 0]));
-// Points down each radial line, far enough apart that one dot lights one of them at most.
-const MarkDepths = [0.3, 0.4, 0.5, 0.6, 0.7];
-const markedPoints = many([1024, 768], Lanes.flatMap(i => MarkDepths.map(z => ['radial', 1, i, z, z])));
+const {lane: markedLane} = laneReader([1024, 768]);
 const lanePoints = many([1024, 768], Lanes.flatMap(k => ShotDepths.map(z => ['lane', 1, k, z])));
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
 
@@ -137,16 +135,6 @@ run('fullscreen and pad', async ({browser, url, out, check, openPage, screenPixe
   await sleep(300);
   await pad('plug', true);
 
-  // The lane both of whose radial lines are marked, or -1 unless exactly one is. A line is
-  // marked when most of its points are in the mark colour: a sweepcharge's particles and
-  // the shots are near that colour, and a dot of them on a neighbour's line must not read
-  // as the ship one lane over, nor an enemy crossing the ship's line as no ship.
-  const markedLane = px => {
-    const marked = Lanes.map(i => markedPoints.slice(i * MarkDepths.length, (i + 1) * MarkDepths.length)
-      .filter(([x, y]) => colourNear(px, x, y, Mark, 2, 20)).length * 2 > MarkDepths.length);
-    const lanes = Lanes.filter(k => marked[k] && marked[(k + 1) % 16]);
-    return lanes.length === 1 ? lanes[0] : -1;
-  };
   // The ship's lane once it is in sight; the game is lethal when idle, so a lost last
   // ship is answered with Enter for the next game.
   const shipLane = async () => {

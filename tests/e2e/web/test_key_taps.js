@@ -5,19 +5,17 @@
 'use strict';
 const path = require('path');
 const {run, waitFor, LoadMs} = require('./harness.js');
-const {at} = require('./geometry.js');
+const {laneReader} = require('./geometry.js');
 
-const Mark = [255, 240, 120];
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
-const markPoints = [...Array(16).keys()].map(k => [at([1024, 768], 'marked', 1, k, 0), at([1024, 768], 'marked', 1, k, 1)]);
+const {lane: markedLane} = laneReader([1024, 768]);
 
-run('key_taps', async ({browser, url, out, check, openPage, screenPixels, colourNear, holdFrames, sleep}) => {
-  const marked = px => [...Array(16).keys()].filter(k => markPoints[k].every(([x, y]) => colourNear(px, x, y, Mark, 2)));
+run('key_taps', async ({browser, url, out, check, openPage, screenPixels, holdFrames, sleep}) => {
   // The marked lane once the mark is in sight (a new ship blinks in), or none.
   const laneSeen = async (page, name) => {
     for (let i = 0; i < 50; ++i) {
-      const lanes = marked(await screenPixels(page, path.join(out, name)));
-      if (lanes.length === 1) return lanes[0];
+      const lane = markedLane(await screenPixels(page, path.join(out, name)));
+      if (lane >= 0) return lane;
       await sleep(100);
     }
     return -1;

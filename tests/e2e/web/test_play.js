@@ -10,19 +10,14 @@ const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
 const {run, waitFor, LoadMs} = require('./harness.js');
-const {at} = require('./geometry.js');
+const {laneReader} = require('./geometry.js');
 
-const Mark = [255, 240, 120];
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
 
-// Whether both radial lines of a lane are drawn in the mark colour (level 1, 1024 x 768).
-const markPoints = [...Array(16).keys()].map(k => [at([1024, 768], 'marked', 1, k, 0), at([1024, 768], 'marked', 1, k, 1)]);
-function laneMarked(px, colourNear, lane) {
-  return markPoints[lane].every(([x, y]) => colourNear(px, x, y, Mark, 2));
-}
+// The lanes both of whose radial lines are drawn in the mark colour (level 1, 1024 x 768).
+const {lanes: marked} = laneReader([1024, 768]);
 
-run('play', async ({browser, url, out, check, openPage, screenPixels, colourNear, hold, holdFrames, sleep}) => {
-  const marked = px => [...Array(16).keys()].filter(k => laneMarked(px, colourNear, k));
+run('play', async ({browser, url, out, check, openPage, screenPixels, hold, holdFrames, sleep}) => {
   // The marked lanes once the mark is in sight: a new ship blinks for its first 1.2 s of
   // game time, which on a slow machine is longer than that of ours.
   const markSeen = async (page, name) => {

@@ -8,9 +8,10 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const {run, waitFor, LoadMs} = require('./harness.js');
-const {at} = require('./geometry.js');
+const {at, laneReader} = require('./geometry.js');
 
-const Mark = [255, 240, 120], Spike = [80, 255, 110];
+const Spike = [80, 255, 110];
+const {lane: markedLane} = laneReader([1024, 768]);
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
 const status = () => {
   const p = document.getElementById('kalvern-status');
@@ -101,10 +102,13 @@ run('site', async ({browser, url, out, check, openPage, serve, screenPixels, col
   const [sx, sy] = at([1024, 768], 'spike', 1, 4);
   check(colourNear(px, sx, sy, Spike, 1), 'offline, the title screen is drawn');
   await holdFrames(p.page, p.peek, 'Enter', 2);
-  await sleep(1600);
-  px = await screenPixels(p.page, path.join(out, 'site-offline-game.png'));
-  const [mx, my] = at([1024, 768], 'marked', 1, 8, 0);
-  check(colourNear(px, mx, my, Mark, 2), 'offline, Enter plays a game (lane 8 is marked)');
+  // The ship blinks in first.
+  let lane = -1;
+  for (let i = 0; i < 40 && lane < 0; ++i) {
+    lane = markedLane(await screenPixels(p.page, path.join(out, 'site-offline-game.png')));
+    if (lane < 0) await sleep(100);
+  }
+  check(lane === 8, `offline, Enter plays a game (lane 8 is marked: ${lane})`);
   await cdp.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
 
   // A new build: the same files under another cache name. Its worker takes over and the

@@ -6,13 +6,13 @@
 'use strict';
 const path = require('path');
 const {run, waitFor, LoadMs} = require('./harness.js');
-const {at, many, frame} = require('./geometry.js');
+const {at, many, frame, Mark, laneReader} = require('./geometry.js');
 
 const Size = [844, 390];
 // The marked lines' core and glow: scaled down to a phone, a line of the core may fall
 // between the pixels kept and leave only its glow.
-const Mark = [255, 240, 120], MarkGlow = [120, 110, 20], Score = [110, 230, 255], Zapper = [255, 110, 110];
-const markedPoints = many(Size, [...Array(16).keys()].flatMap(k => [['marked', 1, k, 0], ['marked', 1, k, 1]]));
+const MarkGlow = [120, 110, 20], Score = [110, 230, 255], Zapper = [255, 110, 110];
+const {lane: markedLane} = laneReader(Size, {marks: [[Mark, 40], [MarkGlow, 30]]});
 const place = frame(Size);
 // A box of the frame (canvas pixels) in screen pixels.
 const box = (x0, y0, x1, y1) => [place.x + x0 * place.scale, place.y + y0 * place.scale,
@@ -36,16 +36,12 @@ function look(px, [x0, y0, x1, y1], rgb) {
   return {s, n};
 }
 
-run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNear, sleep}) => {
+run('touch', async ({browser, url, out, check, openPage, screenPixels, sleep}) => {
   const {page, problems, peek} = await openPage(browser, ...Size);
   await page.setViewport({width: Size[0], height: Size[1], deviceScaleFactor: 1, hasTouch: true, isMobile: true});
   const cdp = await page.createCDPSession();
   const touch = (type, points) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points.map(
     ([x, y], id) => ({x, y, id, radiusX: 4, radiusY: 4, force: 1}))});
-  const markedLane = px => {
-    const m = markedPoints.map(([x, y]) => colourNear(px, x, y, Mark, 2) || colourNear(px, x, y, MarkGlow, 2, 30));
-    return [...Array(16).keys()].findIndex(k => m[2 * k] && m[2 * k + 1]);
-  };
   const frames = () => peek(() => window.kalvern.frames());
 
   await page.goto(url);
@@ -119,7 +115,8 @@ run('touch', async ({browser, url, out, check, openPage, screenPixels, colourNea
   // The charge may have cleared the level, and a new level brings its own two charges.
   const newLevel = zap2.s === zap0.s;
   check(zap2.s === zap1.s || newLevel, 'one charge for one touch, however long it is held');
-  if (!newLevel) check(markedLane(px) < 0 || markedLane(px) === 12, 'the first finger still steers, not the second');
+  const steered = markedLane(px);
+  if (!newLevel) check(steered < 0 || steered === 12, `the first finger still steers, not the second (lane ${steered})`);
   await touch('touchEnd', []);
   const awake = await peek(() => [!!navigator.wakeLock, window.kalvern.awake()]);
   console.log(`screen wake lock: ${awake[0] ? (awake[1] ? 'held in play' : 'offered, not granted') : 'not offered'}`);
