@@ -14,7 +14,11 @@ set -euo pipefail
 E2E_EXE=${1:?usage: test_x.sh path/to/kalvern}
 E2E_NAME=$(basename "$0" .sh)
 E2E_PROFILE=${KALVERN_E2E_PROFILE:-native}
-E2E_OUT=${KALVERN_BUILD_DIR:-/tmp}/e2e-out/$E2E_NAME
+# Each run keeps its files in a folder of its own, so runs side by side never overwrite
+# each other's. At the exit a passing run's folder replaces the script's last one
+# (e2e-out/NAME); a failing run's stays under its time and process id, and is named.
+E2E_LAST=${KALVERN_BUILD_DIR:-/tmp}/e2e-out/$E2E_NAME
+E2E_OUT=$E2E_LAST.$(date -u +%Y%m%dT%H%M%S).$$
 mkdir -p "$E2E_OUT"
 E2E_XVFB_PID=""
 E2E_GAME_PID=""
@@ -60,9 +64,10 @@ e2e_regex() { printf '%s' "$1" | sed 's/[][\.*^$()+?{}|/]/\\&/g'; }
 e2e_log() { echo "[$E2E_NAME] $*" >&2; }
 e2e_fail() { echo "[$E2E_NAME] FAIL: $*" >&2; exit 1; }
 
-# The game goes first and is waited for, so it never outlives its X server.
+# The game goes first and is waited for, so it never outlives its X server. A script with
+# a trap of its own sets E2E_RC=$? first in it, so the run's status is known here.
 e2e_cleanup() {
-  local i
+  local rc=${E2E_RC:-$?} i
   if [ -n "$E2E_GAME_PID" ]; then
     kill "$E2E_GAME_PID" 2>/dev/null || true
     for i in $(seq 1 40); do kill -0 "$E2E_GAME_PID" 2>/dev/null || break; sleep 0.05; done
@@ -73,8 +78,14 @@ e2e_cleanup() {
   [ -n "$E2E_PULSE_PID" ] && kill "$E2E_PULSE_PID" 2>/dev/null || true
   wait 2>/dev/null || true
   [ -n "$E2E_PULSE_RUN" ] && rm -rf "$E2E_PULSE_RUN" || true
+  if [ "$rc" -eq 0 ]; then
+    # Another run's passing folder may get there first; either is as good.
+    rm -rf "$E2E_LAST" && mv -T "$E2E_OUT" "$E2E_LAST" 2>/dev/null || rm -rf "$E2E_OUT"
+  else
+    echo "[$E2E_NAME] its files are kept in $E2E_OUT" >&2
+  fi
 }
-trap e2e_cleanup EXIT
+trap 'E2E_RC=$?; e2e_cleanup' EXIT
 
 # Starts a private Xvfb (tools/xvfb.sh), larger than any window the tests make; exports
 # DISPLAY.

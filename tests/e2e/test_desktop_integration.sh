@@ -6,7 +6,7 @@
 
 build=${KALVERN_BUILD_DIR:-$(dirname "$E2E_EXE")}
 prefix=$(mktemp -d)
-trap 'rm -rf "$prefix"; e2e_cleanup' EXIT
+trap 'E2E_RC=$?; rm -rf "$prefix"; e2e_cleanup' EXIT
 
 cmake --install "$build" --prefix "$prefix" >"$E2E_OUT/install.log" 2>&1 ||
   { cat "$E2E_OUT/install.log" >&2; e2e_fail "cmake --install failed"; }

@@ -58,7 +58,7 @@ remove_all() {
   local p
   for p in "$next_product" "$product"; do "$WINE" msiexec /x "$p" /qn </dev/null >/dev/null 2>&1 || true; done
 }
-trap 'remove_all; e2e_cleanup' EXIT
+trap 'E2E_RC=$?; remove_all; e2e_cleanup' EXIT
 # Every file of Windows before, to find what an uninstall leaves behind.
 files() { (cd "$drive_c" && find . \( -type f -o -type l \) | LC_ALL=C sort); }
 files >"$E2E_OUT/files-before.txt"

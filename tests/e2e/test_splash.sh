@@ -26,7 +26,7 @@ stop_game() {
   wait "$E2E_GAME_PID" 2>/dev/null || true
   E2E_GAME_PID=""
 }
-trap 'stop_game; e2e_cleanup' EXIT
+trap 'E2E_RC=$?; stop_game; e2e_cleanup' EXIT
 
 now() { date +%s.%N; }
 # True when the window carries the 64 x 64 icon.
