@@ -47,8 +47,10 @@ grep -v 'running with root privileges' "$E2E_OUT/lintian.txt" >&2 || e2e_log "li
 depends=$(dpkg-deb -f "$deb" Depends)
 e2e_log "Depends: $depends"
 
-# apt accepts it: every dependency names a package of this release (a dry run only).
-apt-get install -s "$deb" >"$E2E_OUT/apt.txt" 2>&1 || { cat "$E2E_OUT/apt.txt" >&2; e2e_fail "apt would not install it"; }
+# apt accepts it: every dependency names a package of this release (a dry run only). As a
+# reinstall, so that the same version already installed on this machine (the package's own
+# tests install it, and may be running beside this one) is still worked out in full.
+apt-get install -s --reinstall "$deb" >"$E2E_OUT/apt.txt" 2>&1 || { cat "$E2E_OUT/apt.txt" >&2; e2e_fail "apt would not install it"; }
 grep -q '^Inst kalvern ' "$E2E_OUT/apt.txt" || { cat "$E2E_OUT/apt.txt" >&2; e2e_fail "apt would not install it"; }
 
 # Exactly these files (directories aside), with these modes.
