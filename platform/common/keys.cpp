@@ -2,6 +2,7 @@
 #include <array>
 
 #include "platform/common/toolkit.h"
+#include "platform/forms.h"
 #include "platform/keyboard.h"
 
 namespace {
@@ -15,6 +16,8 @@ KeyOverride g_override;
 // Presses in the main window not yet read: a key that went down and up again between two
 // polls still reads as down once.
 std::array<bool, 256> g_pressed{};
+// The main window, while it had the focus at WatchFocus's last look; else 0.
+HWND g_mainFocused = 0;
 // The Enter of an Alt+Enter and the Space of an Alt+Space, still down: the chord's (the
 // fullscreen toggle, the window menu), not the game's.
 std::array<bool, 256> g_chordHidden{};
@@ -68,6 +71,13 @@ void KeyWentDown(int vk, std::uint32_t shift, bool repeat, bool mainWindow) {
   if (mainWindow && !repeat) g_pressed[i] = true;
 }
 void ForgetPresses() { g_pressed.fill(false); }
+void WatchFocus() {
+  const TForm* main = Application.MainForm();
+  const HWND window = main ? main->Handle() : 0;
+  const HWND focused = window != 0 && drv::Active().FocusWindow() == window ? window : 0;
+  if (focused != g_mainFocused) ForgetPresses();
+  g_mainFocused = focused;
+}
 }  // namespace platcommon
 
 namespace platform_testing {

@@ -81,6 +81,10 @@ bool IsFullScreenToggle(int vk, std::uint32_t shift, bool repeat);
 void KeyWentDown(int vk, std::uint32_t shift, bool repeat, bool mainWindow);
 // Drops the presses not yet read.
 void ForgetPresses();
+// Drops them too when the main window has gained or lost the focus since the last call: a
+// press left unread as the focus goes, or one that arrived while it was away, is not the
+// game's when it returns. The message loop calls it after each pump of the driver's events.
+void WatchFocus();
 
 // A copy to the window has been shown: the end, so far, of this frame for the frame
 // wait's measure (frame_wait.cpp), whose rate follows this window's display.

@@ -34,6 +34,9 @@ class Probe {
   virtual std::string NoInput() { return {}; }
   // Why this driver cannot take a window fullscreen; empty when it can.
   virtual std::string NoFullScreen() { return {}; }
+  // Why no window of ours ever has the focus on this driver; empty when showing one gives
+  // it the focus.
+  virtual std::string NoFocus() { return {}; }
 };
 
 // The probe of the active driver: the null driver's while it is active, else the

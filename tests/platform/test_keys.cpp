@@ -233,3 +233,41 @@ TEST_F(Keys, TheSpaceOfAltSpaceReadsAsUpUntilReleased) {
   Probe().Release(VK_SPACE);
   PumpFor(5);
 }
+
+// A press the game has not read when the focus leaves the main window, or one sent to it
+// while another window has the focus, does not show once the focus is back: the player
+// did not mean it for the game.
+TEST_F(Keys, APressIsForgottenWhenTheFocusLeaves) {
+  if (const std::string why = Probe().NoFocus(); !why.empty()) GTEST_SKIP() << why;
+  TForm& main = MainForm();
+  TForm other;
+  const auto focusOn = [](TForm& form) {
+    form.Show();
+    return contract::PumpUntil([&] { return GetFocus() == form.Handle(); }, 2000);
+  };
+  ASSERT_TRUE(focusOn(main));
+  struct Case {
+    const char* name;
+    bool whileAway;
+  } const cases[] = {{"pressed, then the focus left", false}, {"pressed while away", true}};
+  int events = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.whileAway) {
+      ASSERT_TRUE(focusOn(other));
+    }
+    Probe().Press(main.Handle(), 'W');
+    Probe().Release('W');
+    ASSERT_TRUE(Heard(++events));
+    if (!c.whileAway) {
+      ASSERT_TRUE(focusOn(other));
+    }
+    ASSERT_TRUE(focusOn(main));
+    EXPECT_EQ(GetAsyncKeyState('W'), 0);
+  }
+  // With the focus kept, a tap still reads once.
+  Probe().Press(main.Handle(), 'W');
+  Probe().Release('W');
+  ASSERT_TRUE(Heard(++events));
+  EXPECT_NE(GetAsyncKeyState('W'), 0);
+}

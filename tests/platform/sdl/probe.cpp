@@ -80,6 +80,7 @@ class SdlProbe final : public Probe {
     width = r.w;
     height = r.h;
   }
+  std::string NoFocus() override { return "SDL's dummy video driver gives no window the focus"; }
 };
 
 }  // namespace
