@@ -84,9 +84,9 @@ void TForm1::PollInput() {
     if ((keys & PollEscape) == 0) keys |= ReadTouch();
   }
   if (FRecorder) {
-    std::string error;
+    std::string_view error;
     if (!FRecorder->Add({FFrameStep, keys}, error)) {
-      std::fprintf(stderr, "kalvern: %s\n", error.c_str());
+      std::fprintf(stderr, "kalvern: %.*s\n", static_cast<int>(error.size()), error.data());
       FRecorder.reset();
     }
   }

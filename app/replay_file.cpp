@@ -226,12 +226,13 @@ TReplayStorage::TReplayStorage(std::uint32_t maxFrames)
     : bytes_(ReplayHeaderBytes + std::size_t{maxFrames} * ReplayFrameBytes), maxFrames_(maxFrames) {}
 
 TReplayWriter::~TReplayWriter() {
-  std::string ignored;  // the game is over: there is no one left to tell
+  std::string_view ignored;  // the game is over: there is no one left to tell
   if (open_) Flush(ignored);
 }
 
 bool TReplayWriter::Open(const std::string& path, std::uint32_t seed, std::string& error) {
-  path_ = path;
+  cannotWrite_ = "cannot write the recording " + path + "; recording stops";
+  fileFull_ = "the recording " + path + " is full; recording stops";
   std::uint8_t header[ReplayHeaderBytes];
   PutHeader(header, GameVersion, seed, 0);
   if (!file_.Create(path) || !file_.WriteAt(0, header, sizeof(header))) {
@@ -258,23 +259,25 @@ void TReplayWriter::Open(TReplayStorage& storage, std::uint32_t seed) {
   pendingSeconds_ = seconds_ = 0;
 }
 
-bool TReplayWriter::Add(const TReplayFrame& frame, std::string& error) {
+bool TReplayWriter::Add(const TReplayFrame& frame, std::string_view& error) {
   if (!open_) return true;
   if (written_ + pending_ == ReplayMaxFrames) {
     Flush(error);
     open_ = false;
     file_.Close();
-    error = "the recording " + path_ + " is full; recording stops";
+    error = fileFull_;
     return false;
   }
   if (storage_) {
     if (written_ == storage_->maxFrames_) {
       open_ = false;
       const auto s = static_cast<long long>(seconds_);
-      char played[32];
-      std::snprintf(played, sizeof(played), "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-      error = "the recording is full: it keeps the game's first " + std::to_string(written_) +
-              " frames (" + played + " of play); recording stops";
+      const int n = std::snprintf(storageFull_, sizeof(storageFull_),
+                                  "the recording is full: it keeps the game's first %u frames "
+                                  "(%lld:%02lld:%02lld of play); recording stops",
+                                  static_cast<unsigned>(written_), s / 3600, s / 60 % 60, s % 60);
+      error = std::string_view(storageFull_, static_cast<std::size_t>(std::clamp(
+                                                 n, 0, static_cast<int>(sizeof(storageFull_)) - 1)));
       return false;
     }
     std::uint8_t* bytes = storage_->bytes_.data();
@@ -293,7 +296,7 @@ bool TReplayWriter::Add(const TReplayFrame& frame, std::string& error) {
   return true;
 }
 
-bool TReplayWriter::Flush(std::string& error) {
+bool TReplayWriter::Flush(std::string_view& error) {
   if (!open_) return true;
   if (pending_ > 0) {
     // The frames first, then the count that covers them: a cut between the two leaves
@@ -305,7 +308,7 @@ bool TReplayWriter::Flush(std::string& error) {
         !file_.WriteAt(ReplayCountOffset, count, sizeof(count))) {
       open_ = false;
       file_.Close();
-      error = "cannot write the recording " + path_ + "; recording stops";
+      error = cannotWrite_;
       return false;
     }
   }

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/poll_keys.h"
@@ -107,10 +108,11 @@ class TReplayWriter {
   void Open(TReplayStorage& storage, std::uint32_t seed);
   bool IsOpen() const { return open_; }
   // Appends one frame. False, once, when this or an earlier write failed: error then
-  // holds the reason, and the writer is closed.
-  bool Add(const TReplayFrame& frame, std::string& error);
+  // holds the reason (text the writer keeps until it is opened again or goes), and the
+  // writer is closed. Neither call allocates, so a game never does while it records.
+  bool Add(const TReplayFrame& frame, std::string_view& error);
   // Writes the gathered frames and the count now. False as for Add.
-  bool Flush(std::string& error);
+  bool Flush(std::string_view& error);
   std::uint32_t Frames() const { return written_ + pending_; }
   std::uint32_t Seed() const { return seed_; }
 
@@ -120,7 +122,11 @@ class TReplayWriter {
   TFile file_;
   TReplayStorage* storage_ = nullptr;  // instead of file_
   bool open_ = false;
-  std::string path_;
+  // The reasons a write can fail with, made when the file is opened.
+  std::string cannotWrite_;
+  std::string fileFull_;
+  // The reason the storage is full, written in place when it fills.
+  char storageFull_[128] = {};
   std::uint32_t seed_ = 0;
   std::uint32_t written_ = 0;
   std::uint32_t pending_ = 0;

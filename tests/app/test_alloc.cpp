@@ -145,18 +145,28 @@ TEST_F(Allocation, RecordingAndItsWritesAllocateNothing) {
   std::filesystem::remove(path);
 }
 
+// Also the frame at which a game outlasts its storage, and says so.
 TEST_F(Allocation, RecordingIntoStorageAllocatesNothing) {
-  TReplayStorage storage(700);
-  auto writer = std::make_unique<TReplayWriter>();
-  writer->Open(storage, 6);
-  StartRecording(std::move(writer));
-  StartNewGame();
-  Frame();
-  EXPECT_EQ(CountFrames(600, 11), 0);
-  TReplay written;
-  std::string error;
-  EXPECT_TRUE(ParseReplay(storage.Bytes(), written, error)) << error;
-  EXPECT_EQ(written.Frames.size(), 601u);
+  struct Case {
+    std::uint32_t room;
+    std::size_t kept;
+  } const cases[] = {{700, 601}, {300, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    TReplayStorage storage(c.room);
+    auto writer = std::make_unique<TReplayWriter>();
+    writer->Open(storage, 6);
+    StartRecording(std::move(writer));
+    StartNewGame();
+    Frame();
+    EXPECT_EQ(CountFrames(600, 11), 0);
+    EXPECT_EQ(FRecorder != nullptr, c.kept == 601) << "recording stops when the storage is full";
+    FRecorder.reset();
+    TReplay written;
+    std::string error;
+    EXPECT_TRUE(ParseReplay(storage.Bytes(), written, error)) << error;
+    EXPECT_EQ(written.Frames.size(), c.kept);
+  }
 }
 
 TEST_F(Allocation, ReplayedFramesAllocateNothing) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/replay_file.h"
@@ -246,6 +247,7 @@ TEST(ReplayFile, LoadsFromAFileAndSaysWhenItCannot) {
 TEST(ReplayWriter, AFileCutOffAnyTimeReadsUpToItsLastSecond) {
   const std::string path = TempPath("writer");
   std::string error;
+  std::string_view why;
   std::size_t total = 0;
   {
     TReplayWriter w;
@@ -259,15 +261,15 @@ TEST(ReplayWriter, AFileCutOffAnyTimeReadsUpToItsLastSecond) {
     EXPECT_TRUE(r.Frames.empty());
 
     // 59 sixtieths of a second stay gathered; the 60th makes a second, which is written.
-    for (int i = 0; i < 59; ++i) ASSERT_TRUE(w.Add({1.0 / 60, PollLeft}, error));
+    for (int i = 0; i < 59; ++i) ASSERT_TRUE(w.Add({1.0 / 60, PollLeft}, why));
     ASSERT_TRUE(ParseReplay(ReadAll(path), r, error)) << error;
     EXPECT_TRUE(r.Frames.empty());
     // Negative and not-a-number steps add no time.
-    ASSERT_TRUE(w.Add({-5.0, 0}, error));
-    ASSERT_TRUE(w.Add({std::numeric_limits<double>::quiet_NaN(), 0}, error));
+    ASSERT_TRUE(w.Add({-5.0, 0}, why));
+    ASSERT_TRUE(w.Add({std::numeric_limits<double>::quiet_NaN(), 0}, why));
     ASSERT_TRUE(ParseReplay(ReadAll(path), r, error)) << error;
     EXPECT_TRUE(r.Frames.empty());
-    ASSERT_TRUE(w.Add({1.0 / 60 + 1e-9, PollRight}, error));
+    ASSERT_TRUE(w.Add({1.0 / 60 + 1e-9, PollRight}, why));
     ASSERT_TRUE(ParseReplay(ReadAll(path), r, error)) << error;
     ASSERT_EQ(r.Frames.size(), 62u);
     EXPECT_EQ(r.Frames[61].Keys, PollRight);
@@ -275,12 +277,12 @@ TEST(ReplayWriter, AFileCutOffAnyTimeReadsUpToItsLastSecond) {
     // Steps of nothing fill the storage, which is written when full.
     std::size_t n = 62;
     while (ParseReplay(ReadAll(path), r, error) && r.Frames.size() == 62) {
-      ASSERT_TRUE(w.Add({0.0, PollFire}, error));
+      ASSERT_TRUE(w.Add({0.0, PollFire}, why));
       ASSERT_LT(++n, 100000u) << "the storage is never written";
     }
     EXPECT_GT(n, 1000u);
     EXPECT_EQ(r.Frames.size(), n);
-    ASSERT_TRUE(w.Add({0.001, PollZap}, error));
+    ASSERT_TRUE(w.Add({0.001, PollZap}, why));
     total = w.Frames();
     EXPECT_EQ(total, n + 1);
   }
@@ -322,15 +324,16 @@ TEST(ReplayWriter, AFileCutAfterAnyWriteReadsUpToItsLastCount) {
     SCOPED_TRACE(c.name);
     const std::string path = TempPath("cut");
     std::string error;
+    std::string_view why;
     int failures = 0;
     {
       TReplayWriter w;
       ASSERT_TRUE(w.Open(path, 99, error)) << error;
       platform_testing::LimitFileWrites(c.writes < 0 ? -1 : c.writes - 1, c.endBytes);
       for (int i = 0; i < Seconds * PerSecond; ++i) {
-        if (!w.Add({1.0 / PerSecond + 1e-9, static_cast<std::uint8_t>(i % 32)}, error)) {
+        if (!w.Add({1.0 / PerSecond + 1e-9, static_cast<std::uint8_t>(i % 32)}, why)) {
           ++failures;
-          EXPECT_EQ(error, "cannot write the recording " + path + "; recording stops");
+          EXPECT_EQ(why, "cannot write the recording " + path + "; recording stops");
         }
       }
     }
@@ -351,11 +354,12 @@ TEST(ReplayWriter, AFileThatCannotBeWrittenIsSaidInOneLine) {
   TReplayWriter w;
   std::string error;
   EXPECT_FALSE(w.Open(path, 1, error));
+  std::string_view why;
   EXPECT_EQ(error, "cannot write the recording " + path);
   EXPECT_FALSE(w.IsOpen());
   // A writer that never opened takes frames and does nothing with them.
-  EXPECT_TRUE(w.Add({0.01, 0}, error));
-  EXPECT_TRUE(w.Flush(error));
+  EXPECT_TRUE(w.Add({0.01, 0}, why));
+  EXPECT_TRUE(w.Flush(why));
 }
 
 // Storage in place of a file: a whole recording after every frame, each earlier moment's
@@ -366,7 +370,8 @@ TEST(ReplayWriter, StorageIsAWholeRecordingAfterEachFrameAndKeepsTheFirstPartWhe
   TReplayWriter first;
   first.Open(storage, 1);
   std::string error;
-  ASSERT_TRUE(first.Add({0.5, PollFire}, error));
+  std::string_view why;
+  ASSERT_TRUE(first.Add({0.5, PollFire}, why));
 
   TReplayWriter w;
   w.Open(storage, 4321);
@@ -377,7 +382,7 @@ TEST(ReplayWriter, StorageIsAWholeRecordingAfterEachFrameAndKeepsTheFirstPartWhe
   EXPECT_TRUE(r.Frames.empty());
   std::vector<std::vector<std::uint8_t>> moments;
   for (int i = 0; i < 5; ++i) {
-    ASSERT_TRUE(w.Add({30.0 * i, static_cast<std::uint8_t>(i)}, error)) << error;
+    ASSERT_TRUE(w.Add({30.0 * i, static_cast<std::uint8_t>(i)}, why)) << why;
     moments.emplace_back(storage.Bytes().begin(), storage.Bytes().end());
     ASSERT_TRUE(ParseReplay(storage.Bytes(), r, error)) << error;
     ASSERT_EQ(r.Frames.size(), i + 1u);
@@ -385,11 +390,11 @@ TEST(ReplayWriter, StorageIsAWholeRecordingAfterEachFrameAndKeepsTheFirstPartWhe
     EXPECT_EQ(r.Frames[i].Keys, i);
   }
   // The sixth frame does not fit: said once, in one line, and the five stay.
-  EXPECT_FALSE(w.Add({0.01, PollLeft}, error));
-  EXPECT_EQ(error, "the recording is full: it keeps the game's first 5 frames (0:00:04 of play); recording stops");
+  EXPECT_FALSE(w.Add({0.01, PollLeft}, why));
+  EXPECT_EQ(why, "the recording is full: it keeps the game's first 5 frames (0:00:04 of play); recording stops");
   EXPECT_FALSE(w.IsOpen());
-  EXPECT_TRUE(w.Add({0.01, PollLeft}, error));
-  EXPECT_TRUE(w.Flush(error));
+  EXPECT_TRUE(w.Add({0.01, PollLeft}, why));
+  EXPECT_TRUE(w.Flush(why));
   ASSERT_TRUE(ParseReplay(storage.Bytes(), r, error)) << error;
   EXPECT_EQ(r.Frames.size(), 5u);
   const std::vector<std::uint8_t> last(storage.Bytes().begin(), storage.Bytes().end());
