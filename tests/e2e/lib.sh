@@ -153,6 +153,41 @@ e2e_recorded_keys() { od -An -v -tu1 -j36 -w9 "$1" | awk '{ print $9 }'; }
 # count about once a second, after the frames it covers.
 e2e_recorded_count() { local n; n=$(od -An -tu4 -j32 -N4 "$1" 2>/dev/null | tr -d ' '); echo "${n:-0}"; }
 
+# The program's next starts record the game into file $1 (E2E_REC), from its first poll;
+# e2e_await_press then follows the recording press by press.
+e2e_record() {
+  E2E_REC=$1
+  E2E_REC_POLL=0
+  E2E_REC_KEYS=0
+  rm -f "$E2E_REC"
+  E2E_ARGS=(--record "$(e2e_file_arg "$E2E_REC")")
+}
+
+# True once the recording, as written so far (at least once a second of play), holds a
+# poll after the last press's that read keys, other than that press's (still held); that
+# poll becomes the last press.
+e2e_recorded_press() {
+  local found
+  found=$(e2e_recorded_keys "$E2E_REC" 2>/dev/null |
+    awk -v from="$E2E_REC_POLL" -v last="$E2E_REC_KEYS" \
+      'NR > from && $1 != 0 && $1 != last { print NR, $1; exit }')
+  [ -n "$found" ] && read -r E2E_REC_POLL E2E_REC_KEYS <<<"$found"
+}
+
+# Waits up to 60 s for the game to read the next press, and fails unless that poll read
+# the Poll bits $1, for the press named $2. Waiting for each press before the next keeps
+# every press in polls of its own.
+e2e_await_press() {
+  e2e_until 60 e2e_recorded_press || e2e_fail "no poll read $2 in 60 s"
+  [ "$E2E_REC_KEYS" -eq "$1" ] || e2e_fail "$2 was read as keys $E2E_REC_KEYS, want $1"
+}
+
+# The keys of the recording as the presses they came from: each run of equal non-zero
+# polls once, space-separated (polls "0 16 16 0 1 2 2 0" give "16 1 2").
+e2e_recorded_presses() {
+  e2e_recorded_keys "$E2E_REC" | awk '$1 != last && $1 != 0 { printf "%s%s", sep, $1; sep = " " } { last = $1 } END { print "" }'
+}
+
 # Starts the program without waiting for any window (for splash tests).
 e2e_launch() {
   env "${E2E_ENV[@]}" "$@" "${E2E_RUN[@]}" "$E2E_EXE" "${E2E_ARGS[@]}" >"$E2E_OUT/game.out" 2>"$E2E_OUT/game.err" &
