@@ -97,9 +97,7 @@ TEST_F(Timers, TicksDueBeforeAStopDieWithTheirTimer) {
   }
 }
 
-// A late loop does not make up the ticks it missed: one tick, then the period again. A
-// pass over the messages that a busy machine stretches past a period may hold one more
-// tick for each period it lasted, never the ten missed before it.
+// A late loop does not make up the ticks it missed: one tick, then the period again.
 TEST_F(Timers, ALateLoopGetsOneTickNotABacklog) {
   TTimer timer;
   int ticks = 0;
@@ -108,13 +106,10 @@ TEST_F(Timers, ALateLoopGetsOneTickNotABacklog) {
   timer.SetInterval(Interval);
   timer.SetEnabled(true);
   Probe().Wait(10 * Interval);
-  const auto start = std::chrono::steady_clock::now();
+  // One pass delivers what was due when it was called, once, however long the pass lasts
+  // on a busy machine: a timer due again meanwhile waits for the next pass.
   Application.ProcessMessages();
-  const auto lasted = std::chrono::steady_clock::now() - start;
-  const auto periods = (lasted + std::chrono::milliseconds(Interval - 1)) / std::chrono::milliseconds(Interval);
-  EXPECT_GE(ticks, 1);
-  EXPECT_LE(ticks, 1 + periods) << "the pass took "
-      << std::chrono::duration_cast<std::chrono::microseconds>(lasted).count() << " us";
+  EXPECT_EQ(ticks, 1);
 }
 
 // A timer whose event takes longer than its interval (a slow machine) is due again at
