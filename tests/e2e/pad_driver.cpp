@@ -9,8 +9,8 @@
 // axis values (-32768..32767; a trigger rests at -32768). A tap holds the button or axis
 // until the game has read it so, and lets go from within that read: the game sees it in
 // exactly one frame however slow the machine, where a hold timed by the clock could end
-// before any frame or last several. Each tap taken appends a line to the file named by
-// KALVERN_PAD_ACK, so the script knows when to look.
+// before any frame or last several. Each tap taken, plug and unplug done appends a line
+// to the file named by KALVERN_PAD_ACK, so the script knows when to go on.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -108,6 +108,13 @@ struct Pad {
   }
 };
 
+// Appends the line done to the acknowledgement file, if there is one.
+void Acknowledge(const char* ack, const char* done) {
+  if (!ack) return;
+  std::ofstream out(ack, std::ios::app);
+  out << done << "\n";
+}
+
 // Holds the tap's input until the game has read it (a generous 30 s at most), then
 // acknowledges it.
 void TapAndWait(Pad& pad, int button, int axis, int value, const char* ack) {
@@ -129,10 +136,7 @@ void TapAndWait(Pad& pad, int button, int axis, int value, const char* ack) {
       g_tap.Pending = false;
     }
   }
-  if (ack) {
-    std::ofstream out(ack, std::ios::app);
-    out << "tap\n";
-  }
+  Acknowledge(ack, "tap");
 }
 
 void Play(std::string path) {
@@ -148,8 +152,10 @@ void Play(std::string path) {
     int value = 0;
     if (line == "plug") {
       pad.Plug();
+      Acknowledge(ack, "plug");
     } else if (line == "unplug") {
       pad.Unplug();
+      Acknowledge(ack, "unplug");
     } else if (std::sscanf(line.c_str(), "tap button %31s", name) == 1 && pad.stick) {
       TapAndWait(pad, SDL_GameControllerGetButtonFromString(name), -1, 1, ack);
     } else if (std::sscanf(line.c_str(), "tap axis %31s %d", name, &value) == 2 && pad.stick) {

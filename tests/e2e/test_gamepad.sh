@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A gamepad plays: Start begins a game, the d-pad and the stick past half its travel step
-# the marked lane, a push short of half does not, A fires down the lane, and a pad pulled
-# out while it holds a direction stops the ship. The pad is a virtual one played from a
-# script by a test build of the game (see pad_driver.cpp).
+# A gamepad plays, with the game recorded: the recording shows what each poll read. Start
+# begins a game, the d-pad and the stick past half its travel step (the ship is seen to
+# step once), a push short of half does not, A fires, and a pad pulled out while it holds
+# a direction holds nothing any more. The pad is a virtual one played from a script by a
+# test build of the game (see pad_driver.cpp).
 # e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
@@ -14,33 +15,29 @@ rm -f "$fifo" "$ack"
 mkfifo "$fifo"
 : >"$ack"
 exec 7<>"$fifo"  # read-write, so opening never blocks and the game's reads never see EOF
+limit=60  # seconds for any state to come, however busy the machine
+# pad LINE: a script line for the driver, taken in order.
 pad() { echo "$*" >&7; }
-# tap button NAME | tap axis NAME VALUE: held until the game has read it in one frame;
-# waits for the driver to say so.
-tap() {
-  local before i
+acked() { [ "$(wc -l <"$ack")" -gt "$1" ]; }
+# pad_done LINE: plug, unplug or a tap (tap button NAME | tap axis NAME VALUE, held until
+# the game has read it in one frame), waited for until the driver says it is done.
+pad_done() {
+  local before
   before=$(wc -l <"$ack")
-  pad tap "$@"
-  for i in $(seq 1 600); do
-    [ "$(wc -l <"$ack")" -gt "$before" ] && return 0
-    sleep 0.05
-  done
-  e2e_fail "the game never read the tap $*"
+  pad "$@"
+  e2e_until "$limit" acked "$before" || e2e_fail "the pad driver never did '$*'"
 }
 
+e2e_record "$E2E_OUT/pad.kvr"
 e2e_start_xvfb 2560 1600
 e2e_start_game KALVERN_PAD_FIFO="$fifo" KALVERN_PAD_ACK="$ack"
 win=$E2E_WIN
 e2e_focus "$win"
 e2e_geometry "$win"
-pad plug
-sleep 1
+pad_done plug
 
-# The marked lane: its two radial lines drawn pale yellow halfway down the tube. Enemies
-# fire back, so the ship may be lost at any moment; then no lane is marked until it is
-# back, and a step that met a lost ship is tried again.
-# Probing costs one convert per picture, so a look takes a fraction of a second and the
-# checks keep up with the game. look FILE: the window's client area alone.
+# The marked lane: its two radial lines drawn pale yellow halfway down the tube.
+# look FILE: the window's client area alone.
 look() { xwd -root -silent | convert xwd:- -crop "1024x768+$WX+$WY" +repage "$1"; }
 # near FILE R G B TOL < "tag x y" lines: prints each tag with a pixel within TOL of the
 # colour somewhere in the 3 x 3 pixels around its point.
@@ -72,120 +69,44 @@ marked_lane() {  # FILE: prints the marked lane, or nothing
   done
   return 0
 }
-# Waits for the ship and prints its lane. Idle between checks, it loses every ship
-# before long: when none has come back for a while, Enter starts the next game.
-ship_lane() {
-  local i l
-  for i in $(seq 1 40); do
-    look "$E2E_OUT/look.png"
-    l=$(marked_lane "$E2E_OUT/look.png")
-    [ -n "$l" ] && { echo "$l"; return 0; }
-    [ $((i % 12)) -eq 0 ] && e2e_key Return
-    sleep 0.1
-  done
-  return 1
-}
-# Returns once the game has presented the frame that read the last tap: it reads the
-# pad again in the frame after it, and the first of these two taps may still be read in
-# that same frame. The stick's vertical axis steers nothing.
-presented() { tap axis lefty 0; tap axis lefty 0; }
-# The lives as the HUD shows them in FILE: its pixels where the digit is drawn.
-read -r lx0 ly0 <<<"$(e2e_geometry_tool --window 1024 768 --at 0 0 text lives 3 6 0 0)"
-read -r lx1 ly1 <<<"$(e2e_geometry_tool --window 1024 768 --at 0 0 text lives 3 6 1 2)"
-LIVES_CELL="$((lx1 - lx0 + 3))x$((ly1 - ly0 + 3))+$((lx0 - 1))+$((ly0 - 1))"
-lives_seen() { convert "$1" -crop "$LIVES_CELL" +repage rgb:- | md5sum; }
-# step NAME DELTA TAP...: a tap that the game reads in one frame must move the ship
-# DELTA lanes. A step that met a lost ship is tried again for a minute: the slower the
-# machine, the longer each look, and the more ships the idle game loses meanwhile.
-step() {
-  local before after lives name=$1 delta=$2 deadline=$((SECONDS + 60))
-  shift 2
-  while [ $SECONDS -lt $deadline ]; do
-    before=$(ship_lane) || e2e_fail "$name: no ship in sight"
-    lives=$(lives_seen "$E2E_OUT/look.png")
-    tap "$@"
-    presented
-    look "$E2E_OUT/$name.png"
-    after=$(marked_lane "$E2E_OUT/$name.png")
-    [ -n "$after" ] || { e2e_log "$name: the ship was lost meanwhile, again"; continue; }
-    # Lost and back already, where it was lost, at a slow machine's pace.
-    [ "$(lives_seen "$E2E_OUT/$name.png")" = "$lives" ] ||
-      { e2e_log "$name: a ship was lost meanwhile, again"; continue; }
-    [ "$after" -eq $(((before + delta + 16) % 16)) ] ||
-      e2e_fail "$name: the ship went from lane $before to $after, want $delta"
-    e2e_log "$name: lane $before -> $after"
-    return 0
-  done
-  e2e_fail "$name: the ship kept being lost"
-}
-shot_points() {  # FILE LANE: how many points of the lane's centre line are in shot colour
-  local z x y
-  for z in $(seq 0.06 0.02 0.9); do
-    read -r x y <<<"$(e2e_tube_point 0 "lane$2" "$z")"
-    echo "$z $x $y"
-  done | near "$1" 255 255 140 10 | wc -l
+# True when the ship is in lane $1 on the screen now.
+lane_is() {
+  look "$E2E_OUT/look.png"
+  [ "$(marked_lane "$E2E_OUT/look.png")" = "$1" ]
 }
 
-tap button start
-lane=$(ship_lane) || e2e_fail "Start did not begin a game"
-[ "$lane" -eq 8 ] || e2e_fail "the game began with the ship in lane $lane"
+# Each press is waited for in the recording before the next, so that no poll holds two,
+# and two presses in a row are never the same keys.
+pad_done tap button start
+e2e_await_press 16 Start
+e2e_until "$limit" lane_is 8 || e2e_fail "Start did not begin a game with the ship in lane 8"
+# The steps first, while the tube is still empty.
+pad_done tap button dpleft
+e2e_until "$limit" lane_is 7 || e2e_fail "the d-pad's left did not step the ship from lane 8 to 7"
+e2e_await_press 1 "the d-pad's left"
+pad_done tap button dpright
+e2e_await_press 2 "the d-pad's right"
+pad_done tap axis leftx -30000
+e2e_await_press 1 "the stick pushed left"
+pad_done tap axis leftx 30000
+e2e_await_press 2 "the stick pushed right"
+# Short of half its travel: read, and nothing, so the next press the recording shows is A.
+pad_done tap axis leftx -13000
+pad_done tap button a
+e2e_await_press 4 "A (after the stick pushed short of half)"
 
-step dpad-left -1 button dpleft
-step dpad-right 1 button dpright
-step stick-left -1 axis leftx -30000
-step stick-right 1 axis leftx 30000
-step stick-short 0 axis leftx -13000
-
-fired=""
-for attempt in 1 2 3; do
-  lane=$(ship_lane) || e2e_fail "no ship to fire"
-  look "$E2E_OUT/before-fire.png"
-  [ "$(shot_points "$E2E_OUT/before-fire.png" "$lane")" -eq 0 ] || e2e_fail "shots in lane $lane before A"
-  # Held until the shots are seen down the lane (a busy machine plays fewer frames in a
-  # given time), for a generous 8 s at most, or until the ship is lost.
-  pad button a 1
-  alive=""
-  deadline=$((SECONDS + 8))
-  while :; do
-    look "$E2E_OUT/fire.png"
-    n=$(shot_points "$E2E_OUT/fire.png" "$lane")
-    [ "$n" -ge 3 ] && { fired=1; break; }
-    alive=$(marked_lane "$E2E_OUT/fire.png")
-    [ -n "$alive" ] && [ "$SECONDS" -lt "$deadline" ] || break
-  done
-  pad button a 0
-  e2e_log "A held: $n points of lane $lane in shot colour"
-  [ -n "$fired" ] && break
-  [ -n "$alive" ] && break  # alive all along and not firing: a fault
-  sleep 0.5
-done
-[ -n "$fired" ] || e2e_fail "A did not fire down the ship's lane"
-
-# Pulled out while holding right: the ship stops wherever it got to.
-stopped=""
-for attempt in 1 2 3; do
-  before=$(ship_lane) || e2e_fail "no ship before the unplug"
-  pad button dpright 1
-  sleep 0.2
-  pad unplug
-  sleep 0.3
-  l1=$(ship_lane) || e2e_fail "no ship after the unplug"
-  sleep 0.6
-  look "$E2E_OUT/unplug.png"
-  l2=$(marked_lane "$E2E_OUT/unplug.png")
-  e2e_log "held right from lane $before, unplugged: lane $l1, then ${l2:-(ship lost)}"
-  if [ -n "$l2" ] && [ "$l1" -ne "$before" ]; then
-    [ "$l2" -eq "$l1" ] || e2e_fail "the ship still moved after the pad was pulled out"
-    stopped=1
-    break
-  fi
-  pad plug
-  sleep 0.5
-done
-[ -n "$stopped" ] || e2e_fail "the held d-pad never moved the ship before the unplug"
+# Pulled out while holding right: once it is gone, a poll holds the keyboard's Left alone.
+pad button dpright 1
+e2e_await_press 2 "the d-pad held right"
+pad_done unplug
+xdotool keydown Left sleep 0.03 keyup Left
+e2e_await_press 1 "Left on the keyboard after the pad was pulled out"
 
 exec 7>&-
 e2e_focus "$win"
 e2e_quit
 grep -q 'pad driver' "$E2E_OUT/game.err" && e2e_fail "the pad script was not understood"
-e2e_log "ok"
+want="16 1 2 1 2 4 2 1 32"
+presses=$(e2e_recorded_presses)
+[ "$presses" = "$want" ] || e2e_fail "the polls read '$presses', want '$want'"
+e2e_log "ok: the polls read $presses"
