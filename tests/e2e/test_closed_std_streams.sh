@@ -21,20 +21,20 @@ e2e_launch() {
   E2E_GAME_PID=$!
 }
 
+focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$E2E_WIN" ]; }
+
 broken_fonts=$E2E_OUT/no-such-fonts.conf
 for CLOSED in 0 1 2; do
   e2e_start_game FONTCONFIG_FILE="$broken_fonts" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
   target=$(readlink "/proc/$E2E_GAME_PID/fd/$CLOSED" || echo "closed")
   e2e_log "descriptor $CLOSED closed at start: now $target"
   [ "$target" = /dev/null ] || e2e_fail "descriptor $CLOSED is $target, not /dev/null"
-  # Esc again while it runs: on a busy machine a first press may reach a window that has
-  # not got the focus yet.
-  for attempt in 1 2 3; do
-    e2e_focus "$E2E_WIN"
-    e2e_key Escape
-    if e2e_wait_exit 5; then break; fi
-    [ "$attempt" -lt 3 ] || e2e_fail "still running after three presses of Esc (descriptor $CLOSED closed)"
-  done
+  # One Esc, pressed once the window has the keyboard: a key that comes before the focus
+  # is not the game's.
+  e2e_focus "$E2E_WIN"
+  e2e_until 60 focused || e2e_fail "the window never got the focus (descriptor $CLOSED closed)"
+  e2e_key Escape
+  e2e_wait_exit 60 || e2e_fail "still running after Esc (descriptor $CLOSED closed)"
   [ "$E2E_RC" -eq 0 ] || e2e_fail "exit status $E2E_RC (descriptor $CLOSED closed)"
 done
 e2e_log "ok"
