@@ -94,6 +94,16 @@ void MonitorSize(std::uintptr_t window, int& w, int& h) {
 
 std::uintptr_t FocusWindow() { return reinterpret_cast<std::uintptr_t>(GetFocus()); }
 
+std::uintptr_t ForegroundWindow() { return reinterpret_cast<std::uintptr_t>(GetForegroundWindow()); }
+
+std::uint32_t WindowProcess(std::uintptr_t window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(H(window), &pid);
+  return pid;
+}
+
+std::uint32_t CurrentProcessId() { return GetCurrentProcessId(); }
+
 void SetThreadKey(int vk, bool down) {
   BYTE state[256];
   if (!GetKeyboardState(state) || vk <= 0 || vk > 255) return;

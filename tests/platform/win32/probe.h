@@ -35,6 +35,11 @@ void Sleep(int ms);
 void MonitorSize(std::uintptr_t window, int& w, int& h);
 // The window of this thread with the keyboard focus (0: none).
 std::uintptr_t FocusWindow();
+// The window the system sends keyboard input to, whichever process it is in (0: none).
+std::uintptr_t ForegroundWindow();
+// The process that made the window (0: no such window).
+std::uint32_t WindowProcess(std::uintptr_t window);
+std::uint32_t CurrentProcessId();
 // Sets this thread's own key state (GetKeyState) for the key, as its next key message
 // would.
 void SetThreadKey(int vk, bool down);

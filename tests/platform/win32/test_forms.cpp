@@ -256,15 +256,27 @@ TEST(Win32Keys, ATapThroughTheInputQueueIsReadOnce) {
   int heard = 0;
   main->OnKeyDown = [&](TObject*, std::uint16_t&, TShiftState) { ++heard; };
   main->Show();
-  PumpFor(30);
+  const auto h = main->Handle();
+  // Who has the keyboard, for a key that went astray.
+  const auto where = [&] {
+    const auto fg = probe::ForegroundWindow();
+    return "foreground " + std::to_string(fg) + (fg == h ? " (ours)" : "") + " of process " +
+           std::to_string(probe::WindowProcess(fg)) + " (we are " + std::to_string(probe::CurrentProcessId()) +
+           "), focus " + std::to_string(probe::FocusWindow());
+  };
+  // Keys from the input queue go to the foreground window's focus: this one's, before any is sent.
+  ASSERT_TRUE(PumpUntil([&] { return probe::ForegroundWindow() == h && probe::FocusWindow() == h; }, 5000))
+      << where();
   // Keys the game never reads, so tests running beside this one see none of them held.
   int events = 0;
   for (const int vk : {0x78 /* F9 */, 0x24 /* Home */, int{'Q'}}) {
     SCOPED_TRACE(vk);
+    const std::string before = where();
     probe::InjectKey(vk, true);
     probe::InjectKey(vk, false);
     ++events;
-    ASSERT_TRUE(PumpUntil([&] { return heard >= events; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return heard >= events; }, 2000))
+        << "at the press: " << before << "; now: " << where();
     EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), 0x8000u) << "the tap";
     EXPECT_TRUE(PumpUntil([&] { return GetAsyncKeyState(vk) == 0; }, 1000)) << "up again";
   }
