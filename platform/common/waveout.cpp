@@ -14,8 +14,8 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <vector>
 
+#include "platform/common/registry.h"
 #include "platform/driver.h"
 
 namespace {
@@ -23,7 +23,7 @@ namespace {
 std::mutex g_lock;
 
 struct Device final : drv::AudioSource {
-  HWAVEOUT Handle = 0;
+  HWAVEOUT handle = 0;
   drv::AudioDevice Output = 0;
   TWaveOutProc Callback = nullptr;
   std::uintptr_t Instance = 0;
@@ -100,7 +100,7 @@ struct Device final : drv::AudioSource {
       }
       if (Head) PlayedOffset = std::min(PlayedOffset + bytes, Head->dwBufferLength);
     }
-    HandBack(Handle, first);
+    HandBack(handle, first);
   }
 
   // Marks each header of a chain done and hands it back; the chain is ours until then.
@@ -115,16 +115,8 @@ struct Device final : drv::AudioSource {
 };
 
 // Every open device, owned here, so that a handle is checked before it is used. Handles
-// count up from a base far from the small numbers a stray value would be, and are never
-// reused, so a stale one finds nothing.
-std::vector<std::unique_ptr<Device>> g_devices;
-HWAVEOUT g_lastHandle = 0x4B000;
-
-Device* Find(HWAVEOUT hwo) {
-  for (auto& d : g_devices)
-    if (d->Handle == hwo) return d.get();
-  return nullptr;
-}
+// start far from the small numbers a stray value would be. Under g_lock.
+platcommon::HandleRegistry<Device> g_devices{0x4B000};
 
 bool HeaderFits(const WAVEHDR* pwh, std::uint32_t cbwh) {
   return pwh != nullptr && cbwh >= sizeof(WAVEHDR);
@@ -155,8 +147,7 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX
   HWAVEOUT handle = 0;
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    handle = d->Handle = ++g_lastHandle;
-    g_devices.push_back(std::move(d));
+    handle = g_devices.Add(std::move(d)).handle;
   }
   *phwo = handle;
   callback(handle, MM_WOM_OPEN, instance, 0, 0);
@@ -165,7 +156,7 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, std::uint32_t uDeviceID, const WAVEFORMATEX
 
 MMRESULT waveOutPrepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh) {
   std::lock_guard<std::mutex> lock(g_lock);
-  if (!Find(hwo)) return MMSYSERR_INVALHANDLE;
+  if (!g_devices.Find(hwo)) return MMSYSERR_INVALHANDLE;
   if (!HeaderFits(pwh, cbwh) || (!pwh->lpData && pwh->dwBufferLength > 0)) return MMSYSERR_INVALPARAM;
   if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
   pwh->dwFlags |= WHDR_PREPARED;
@@ -176,7 +167,7 @@ MMRESULT waveOutWrite(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh) {
   drv::AudioDevice output = 0;
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    Device* d = Find(hwo);
+    Device* d = g_devices.Find(hwo);
     if (!d || d->Closing) return MMSYSERR_INVALHANDLE;
     if (!HeaderFits(pwh, cbwh) || (!pwh->lpData && pwh->dwBufferLength > 0)) return MMSYSERR_INVALPARAM;
     if (!(pwh->dwFlags & WHDR_PREPARED)) return WAVERR_UNPREPARED;
@@ -199,7 +190,7 @@ MMRESULT waveOutReset(HWAVEOUT hwo) {
   drv::AudioDevice output = 0;
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    d = Find(hwo);
+    d = g_devices.Find(hwo);
     if (!d) return MMSYSERR_INVALHANDLE;
     if (d->Resetting) return MMSYSERR_NOERROR;  // another thread's reset has it in hand
     d->Resetting = true;  // close refuses meanwhile, so d stays
@@ -235,7 +226,7 @@ MMRESULT waveOutReset(HWAVEOUT hwo) {
 
 MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, WAVEHDR* pwh, std::uint32_t cbwh) {
   std::lock_guard<std::mutex> lock(g_lock);
-  if (!Find(hwo)) return MMSYSERR_INVALHANDLE;
+  if (!g_devices.Find(hwo)) return MMSYSERR_INVALHANDLE;
   if (!HeaderFits(pwh, cbwh)) return MMSYSERR_INVALPARAM;
   if (pwh->dwFlags & WHDR_INQUEUE) return WAVERR_STILLPLAYING;
   pwh->dwFlags &= ~WHDR_PREPARED;
@@ -246,14 +237,11 @@ MMRESULT waveOutClose(HWAVEOUT hwo) {
   std::unique_ptr<Device> owned;
   {
     std::lock_guard<std::mutex> lock(g_lock);
-    Device* d = Find(hwo);
+    Device* d = g_devices.Find(hwo);
     if (!d || d->Closing) return MMSYSERR_INVALHANDLE;
     if (d->Queued > 0 || d->Resetting) return WAVERR_STILLPLAYING;
     d->Closing = true;  // pulls find nothing from here on
-    auto it = std::find_if(g_devices.begin(), g_devices.end(),
-                           [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
-    owned = std::move(*it);
-    g_devices.erase(it);
+    owned = g_devices.Take(hwo);
   }
   // No pull or report runs or follows once this returns; no lock of ours is held, so a
   // callback still running may call into this service meanwhile.
@@ -270,7 +258,7 @@ int OpenWaveOutDevices() {
 
 int QueuedWaveOutBuffers(HWAVEOUT hwo) {
   std::lock_guard<std::mutex> lock(g_lock);
-  Device* d = Find(hwo);
+  Device* d = g_devices.Find(hwo);
   return d ? d->Queued : -1;
 }
 

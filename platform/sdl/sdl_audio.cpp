@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/common/registry.h"
 #include "platform/sdl/sdl_driver.h"
 
 namespace {
@@ -80,14 +81,11 @@ void QuietSoundLibrary() {
 // handle is a number never given out again, not the device's address, which a later one
 // may get.
 std::mutex g_registryLock;
-std::vector<std::unique_ptr<Device>> g_registry;
-drv::AudioDevice g_lastHandle = 0;
+platcommon::HandleRegistry<Device> g_registry;
 
 Device* Find(drv::AudioDevice h) {
   std::lock_guard<std::mutex> lock(g_registryLock);
-  for (auto& d : g_registry)
-    if (d->handle == h) return d.get();
-  return nullptr;
+  return g_registry.Find(h);
 }
 
 // Devices whose release is still running on a thread of its own.
@@ -214,8 +212,7 @@ drv::AudioDevice SdlDriver::OpenAudio(const drv::AudioFormat& format, drv::Audio
   drv::AudioDevice handle = 0;
   {
     std::lock_guard<std::mutex> lock(g_registryLock);
-    handle = dev->handle = ++g_lastHandle;
-    g_registry.push_back(std::move(dev));
+    handle = g_registry.Add(std::move(dev)).handle;
   }
   SDL_PauseAudioDevice(id, 0);
   return handle;
@@ -244,11 +241,8 @@ void SdlDriver::CloseAudio(drv::AudioDevice h) {
   std::unique_ptr<Device> owned;
   {
     std::lock_guard<std::mutex> lock(g_registryLock);
-    auto it = std::find_if(g_registry.begin(), g_registry.end(),
-                           [d](const std::unique_ptr<Device>& p) { return p.get() == d; });
-    if (it == g_registry.end()) return;
-    owned = std::move(*it);
-    g_registry.erase(it);
+    owned = g_registry.Take(h);
+    if (!owned) return;
   }
   Release(std::move(owned));
 }

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/registry.h"
 #include "platform/web/web_driver.h"
 
 namespace {
@@ -59,20 +60,12 @@ struct Device {
   std::array<unsigned char, ChunkBytes> chunk{};
 };
 
-// Handles count up from a base far from small numbers and are never reused, so a stale
-// one finds nothing.
-std::vector<std::unique_ptr<Device>> g_devices;
-drv::AudioDevice g_lastHandle = 0x4B000;
-
-Device* Find(drv::AudioDevice handle) {
-  for (auto& d : g_devices)
-    if (d->handle == handle) return d.get();
-  return nullptr;
-}
+// Handles start far from small numbers, so a stray one finds nothing.
+platcommon::HandleRegistry<Device> g_devices{0x4B000};
 
 // Sends the transport everything there is to pull, then tells the source what has played.
 void Feed(drv::AudioDevice handle) {
-  Device* d = Find(handle);
+  Device* d = g_devices.Find(handle);
   if (!d) return;
   if (d->feeding) {
     d->again = true;
@@ -103,7 +96,7 @@ AudioTransport* SetAudioTransport(AudioTransport* transport) {
 }
 
 void BufferReported(drv::AudioDevice device, std::uint32_t generation, std::uint32_t bytes) {
-  Device* d = Find(device);
+  Device* d = g_devices.Find(device);
   if (!d || generation != d->generation) return;
   bytes = std::min(bytes, d->unreported);
   d->unreported -= bytes;
@@ -113,14 +106,16 @@ void BufferReported(drv::AudioDevice device, std::uint32_t generation, std::uint
 
 drv::AudioDevice WebDriver::OpenAudio(const drv::AudioFormat& format, drv::AudioSource* source) {
   if (!source || format.sampleRate == 0 || format.channels < 1 || format.channels > 2) return 0;
-  auto d = std::make_unique<Device>();
-  d->handle = ++g_lastHandle;
-  d->transport = g_transport;
-  d->source = source;
-  if (!d->transport->Open(d->handle, format)) return 0;
-  const drv::AudioDevice handle = d->handle;
-  g_devices.push_back(std::move(d));
-  return handle;
+  auto made = std::make_unique<Device>();
+  made->transport = g_transport;
+  made->source = source;
+  // The transport is told the handle, so it is given first; one that fails is not used again.
+  Device& d = g_devices.Add(std::move(made));
+  if (!d.transport->Open(d.handle, format)) {
+    g_devices.Remove(d.handle);
+    return 0;
+  }
+  return d.handle;
 }
 
 // Pulled at once: the transport copies, and the page has one thread.
@@ -129,7 +124,7 @@ void WebDriver::AudioQueued(drv::AudioDevice device) { Feed(device); }
 // What the worklet reports from before this moment no longer counts. Reports run only
 // between the program's steps, so none is running when this returns.
 void WebDriver::ResetAudio(drv::AudioDevice device) {
-  Device* d = Find(device);
+  Device* d = g_devices.Find(device);
   if (!d) return;
   ++d->generation;
   d->unreported = d->played = 0;
@@ -138,10 +133,10 @@ void WebDriver::ResetAudio(drv::AudioDevice device) {
 
 // The page lets go of its audio context in the background; nothing here waits.
 void WebDriver::CloseAudio(drv::AudioDevice device) {
-  Device* d = Find(device);
+  Device* d = g_devices.Find(device);
   if (!d) return;
   d->transport->Close(d->handle);
-  std::erase_if(g_devices, [device](const std::unique_ptr<Device>& p) { return p->handle == device; });
+  g_devices.Remove(device);
 }
 
 int WebDriver::AudioDevicesReleasing() { return 0; }

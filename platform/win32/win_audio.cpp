@@ -25,6 +25,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/common/registry.h"
 #include "platform/win32/win_api.h"
 
 namespace {
@@ -206,19 +207,11 @@ Feeder* TakeFeeder() {
 // address, so a stale or foreign one finds nothing. A device leaves the list, under its
 // lock, before it is stopped.
 std::mutex g_registryLock;
-std::vector<std::unique_ptr<Device>> g_devices;
-drv::AudioDevice g_lastHandle = 0x4B000;
-
-// Under g_registryLock.
-std::vector<std::unique_ptr<Device>>::iterator Find(drv::AudioDevice handle) {
-  return std::find_if(g_devices.begin(), g_devices.end(),
-                      [handle](const std::unique_ptr<Device>& p) { return p->handle == handle; });
-}
+platcommon::HandleRegistry<Device> g_devices{0x4B000};
 
 Device* Lookup(drv::AudioDevice handle) {
   std::lock_guard<std::mutex> reg(g_registryLock);
-  const auto it = Find(handle);
-  return it == g_devices.end() ? nullptr : it->get();
+  return g_devices.Find(handle);
 }
 
 }  // namespace
@@ -259,16 +252,13 @@ drv::AudioDevice Win32Driver::OpenAudio(const drv::AudioFormat& format, drv::Aud
   feeder->device = d.get();
   SetEvent(feeder->start.h);
   std::lock_guard<std::mutex> reg(g_registryLock);
-  d->handle = ++g_lastHandle;
-  g_devices.push_back(std::move(d));
-  return g_lastHandle;
+  return g_devices.Add(std::move(d)).handle;
 }
 
 void Win32Driver::AudioQueued(drv::AudioDevice device) {
   // Under the lock, so that a close cannot free the device meanwhile.
   std::lock_guard<std::mutex> reg(g_registryLock);
-  const auto it = Find(device);
-  if (it != g_devices.end()) SetEvent((*it)->wake.h);
+  if (Device* d = g_devices.Find(device)) SetEvent(d->wake.h);
 }
 
 void Win32Driver::ResetAudio(drv::AudioDevice device) {
@@ -285,10 +275,8 @@ void Win32Driver::CloseAudio(drv::AudioDevice device) {
   std::unique_ptr<Device> owned;
   {
     std::lock_guard<std::mutex> reg(g_registryLock);
-    const auto it = Find(device);
-    if (it == g_devices.end()) return;
-    owned = std::move(*it);
-    g_devices.erase(it);
+    owned = g_devices.Take(device);
+    if (!owned) return;
   }
   Device* d = owned.get();
   ++g_releasing;

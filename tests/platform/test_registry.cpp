@@ -40,4 +40,23 @@ TEST(HandleRegistry, HandlesAreNeverZeroNorGivenOutAgain) {
   EXPECT_EQ(count, 4) << "the live ones, and only they, remain";
 }
 
+// The sound devices' lists start far from small numbers and give a device up to be
+// stopped outside their lock.
+TEST(HandleRegistry, StartsAboveItsBaseAndTakesAnObjectOut) {
+  platcommon::HandleRegistry<Thing> things{0x4B000};
+  const std::uintptr_t a = things.Add(Make(1)).handle;
+  EXPECT_GT(a, 0x4B000u);
+  for (std::uintptr_t stray : {std::uintptr_t{0}, std::uintptr_t{1}, std::uintptr_t{0x4B000}})
+    EXPECT_EQ(things.Find(stray), nullptr) << stray;
+  std::unique_ptr<Thing> taken = things.Take(a);
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->tag, 1) << "the caller owns it now";
+  EXPECT_EQ(things.Find(a), nullptr);
+  EXPECT_TRUE(things.empty());
+  EXPECT_EQ(things.Take(a), nullptr) << "taken once only";
+  EXPECT_EQ(things.Take(0), nullptr);
+  EXPECT_NE(things.Add(Make(2)).handle, a);
+  EXPECT_EQ(things.size(), 1u);
+}
+
 }  // namespace
