@@ -9,8 +9,9 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/win32/test_modal_loops.cpp
   platform/win32/test_pad.cpp)
 set(KALVERN_SYSTEM_TESTS "Win32*")
-# Its key messages reach only the foreground window, which any other test's window takes.
-set(KALVERN_FOREGROUND_TESTS "Win32Keys.ATapThroughTheInputQueueIsReadOnce")
+# Their keys reach only the foreground window, which any other test's window takes.
+set(KALVERN_FOREGROUND_TESTS
+  "Win32Keys.ATapThroughTheInputQueueIsReadOnce:Win32Keys.KeysFromTheInputQueueShowWhileHeld")
 set_source_files_properties(platform/win32/probe.cpp PROPERTIES
   COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE")
 

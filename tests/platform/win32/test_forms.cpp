@@ -233,7 +233,11 @@ TEST(Win32Output, BitBltShowsTheBitmapPixelForPixel) {
 TEST(Win32Keys, KeysFromTheInputQueueShowWhileHeld) {
   TForm form;
   form.Show();
-  PumpFor(30);
+  // Keys from the input queue go to the foreground window: this one, before any is sent.
+  const auto h = form.Handle();
+  ASSERT_TRUE(PumpUntil([&] { return probe::ForegroundWindow() == h && probe::FocusWindow() == h; }, 5000))
+      << "foreground " << probe::ForegroundWindow() << " of process "
+      << probe::WindowProcess(probe::ForegroundWindow()) << " (we are " << probe::CurrentProcessId() << ")";
   // Keys the game never reads, so tests running beside this one see none of them held.
   for (const int vk : {0x78 /* F9 */, 0x24 /* Home */, int{'Q'}}) {
     SCOPED_TRACE(vk);
