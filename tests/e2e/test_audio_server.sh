@@ -25,7 +25,7 @@ e2e_focus "$E2E_WIN"
 e2e_until 10 e2e_pulse_playing || e2e_fail "the program plays no stream on the server"
 pactl list sink-inputs >"$E2E_OUT/stream.txt"
 grep -q 'Corked: no' "$E2E_OUT/stream.txt" || e2e_fail "the stream is paused on the title screen"
-e2e_log "the stream on the server: $(grep -E 'Sample Specification|Buffer Latency|Sink Latency' "$E2E_OUT/stream.txt" | tr -s ' \t' ' ' | paste -sd ';')"
+e2e_log "the stream on the server: $(grep -E 'Sample Spec|Buffer Latency|Sink Latency' "$E2E_OUT/stream.txt" | tr -s ' \t' ' ' | paste -sd ';')"
 # The server has played up to sample $1.
 played() { [ "$(e2e_recorded)" -ge "$1" ]; }
 e2e_until 20 played $(($(e2e_recorded) + 11025)) || e2e_fail "the server stopped playing"
