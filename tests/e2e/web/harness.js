@@ -74,8 +74,17 @@ async function waitFor(peek, fn, ms, arg) {
   return v;
 }
 
+// The line the page shows once a game has ended, waited for up to
+// ms; otherwise what the last look found.
+function endedLine(peek, ms) {
+  return waitFor(peek, () => {
+    const p = document.getElementById('kalvern-status');
+    return p && !p.hidden && p.dataset.state === 'ended' && p.textContent;
+  }, ms);
+}
+
 // How long a page may take to load and show its first form. Loading compiles the game's
 // WebAssembly, which on a small machine running other browsers beside can take seconds.
 const LoadMs = 30000;
 
-module.exports = {run, waitFor, check, LoadMs};
+module.exports = {run, waitFor, endedLine, check, LoadMs};

@@ -9,7 +9,7 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync} = require('child_process');
-const {run, waitFor, LoadMs} = require('./harness.js');
+const {run, waitFor, endedLine, LoadMs} = require('./harness.js');
 const {laneReader} = require('./geometry.js');
 
 const titleShown = () => window.kalvern && window.kalvern.forms().some(f => f.shown && f.full);
@@ -65,10 +65,7 @@ run('play', async ({browser, url, out, check, openPage, screenPixels, hold, hold
 
   const f0 = await a.peek(() => window.kalvern.frames());
   await a.page.keyboard.down('Escape');
-  const ended = await waitFor(a.peek, () => {
-    const p = document.getElementById('kalvern-status');
-    return p && !p.hidden && p.dataset.state === 'ended' && p.textContent;
-  }, 3000);
+  const ended = await endedLine(a.peek, 3000);
   await a.page.keyboard.up('Escape');
   check(ended === 'The game has ended. Press Enter or tap to play again.', `Esc leaves a line saying so (${ended})`);
   const f1 = await a.peek(() => window.kalvern.frames());

@@ -8,7 +8,7 @@
 const fs = require('fs');
 const path = require('path');
 const {execFileSync, spawnSync} = require('child_process');
-const {run, waitFor, LoadMs} = require('./harness.js');
+const {run, waitFor, endedLine, LoadMs} = require('./harness.js');
 
 const source = path.join(__dirname, '../../..');
 const linux = process.env.KALVERN_LINUX_PROGRAM;
@@ -63,10 +63,7 @@ run('recordings', async ({browser, url, out, check, openPage, holdFrames, hold, 
     await sleep(800);
   }
   await a.page.keyboard.down('Escape');
-  const ended = await waitFor(a.peek, () => {
-    const p = document.getElementById('kalvern-status');
-    return p && !p.hidden && p.dataset.state === 'ended' && p.textContent;
-  }, 5000);
+  const ended = await endedLine(a.peek, 5000);
   await a.page.keyboard.up('Escape');
   check(ended === 'The game has ended. Press Enter or tap to play again.', `Esc ends the game as always (${ended})`);
   const link = await a.peek(() => {
