@@ -9,7 +9,9 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/win32/test_modal_loops.cpp
   platform/win32/test_pad.cpp)
 set(KALVERN_SYSTEM_TESTS "Win32*")
-# Their keys reach only the foreground window, which any other test's window takes.
+# Keys sent through the input queue: the tap reaches only the foreground window, which any
+# other test's window takes, and a window taking the keyboard focus under wine releases
+# what the held-key test holds.
 set(KALVERN_FOREGROUND_TESTS
   "Win32Keys.ATapThroughTheInputQueueIsReadOnce:Win32Keys.KeysFromTheInputQueueShowWhileHeld")
 set_source_files_properties(platform/win32/probe.cpp PROPERTIES

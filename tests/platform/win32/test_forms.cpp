@@ -229,15 +229,11 @@ TEST(Win32Output, BitBltShowsTheBitmapPixelForPixel) {
   EXPECT_EQ(GetDC(0), 0u) << "no window, no context";
 }
 // Keys pressed through the system's input queue, as a keyboard would, show in
-// GetAsyncKeyState by their virtual-key codes, letters included.
+// GetAsyncKeyState by their virtual-key codes, letters included. The test shows no window:
+// the state read is the whole desktop's, and under wine a window that takes X's keyboard
+// focus sets it to what X's own keyboard holds, which releases a key sent only through the
+// queue (its own window's focus, arriving just after the first press, did so).
 TEST(Win32Keys, KeysFromTheInputQueueShowWhileHeld) {
-  TForm form;
-  form.Show();
-  // Keys from the input queue go to the foreground window: this one, before any is sent.
-  const auto h = form.Handle();
-  ASSERT_TRUE(PumpUntil([&] { return probe::ForegroundWindow() == h && probe::FocusWindow() == h; }, 5000))
-      << "foreground " << probe::ForegroundWindow() << " of process "
-      << probe::WindowProcess(probe::ForegroundWindow()) << " (we are " << probe::CurrentProcessId() << ")";
   // Keys the game never reads, so tests running beside this one see none of them held.
   for (const int vk : {0x78 /* F9 */, 0x24 /* Home */, int{'Q'}}) {
     SCOPED_TRACE(vk);
@@ -245,6 +241,9 @@ TEST(Win32Keys, KeysFromTheInputQueueShowWhileHeld) {
     probe::InjectKey(vk, true);
     EXPECT_TRUE(PumpUntil([&] { return (GetAsyncKeyState(vk) & 0x8000) != 0; }, 1000));
     EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), 0x8000u) << "the top bit only";
+    // Still held while the loop runs on: nothing but the key's release lets it go.
+    PumpFor(50);
+    EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState(vk)), 0x8000u) << "held";
     probe::InjectKey(vk, false);
     EXPECT_TRUE(PumpUntil([&] { return GetAsyncKeyState(vk) == 0; }, 1000));
   }
