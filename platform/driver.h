@@ -233,6 +233,11 @@ class Driver {
   virtual bool KeyIsDown(int vk) = 0;
   // The window of ours that has the keyboard focus; 0 when none has.
   virtual Window FocusWindow() = 0;
+  // How many times the keyboard focus has moved since the process started: to a window of
+  // ours, away from one, or between two. Every move counts, also a switch away and back
+  // that FocusWindow, read before and after, does not show; it is up to date whenever
+  // FocusWindow is. The key state forgets the presses not yet read when it changes.
+  virtual std::uint64_t FocusMoves() = 0;
   // Fills a cleared state with pad index (0 .. MaxGamepads - 1) as it is now, leaving it
   // not connected when the slot holds no pad. Pads plugged in or pulled out while running
   // appear and disappear here. (ReadGamepad, platform/gamepad.h, checks the index and

@@ -35,6 +35,7 @@ bool PumpEvent(int timeoutMs) override;
 
 bool KeyIsDown(int vk) override;
 drv::Window FocusWindow() override;
+std::uint64_t FocusMoves() override;
 void ReadGamepad(int index, TGamepad& state) override;
 
 drv::AudioDevice OpenAudio(const drv::AudioFormat& format, drv::AudioSource* source) override;

@@ -36,14 +36,6 @@ struct SystemEventsToApplication final : drv::SystemEvents {
   }
 } g_systemEvents;
 
-// Every pump of the events goes through here, so that the focus leaving the main window is
-// seen by whichever loop is running.
-bool Pump(drv::Driver& d, int timeoutMs) {
-  const bool handled = d.PumpEvent(timeoutMs);
-  platcommon::WatchFocus();
-  return handled;
-}
-
 }  // namespace
 
 // Before the application, so that forms left at exit still find the registry they leave.
@@ -91,7 +83,7 @@ void TApplication::Adopt(std::unique_ptr<TForm> form) { forms_.push_back(std::mo
 bool TApplication::HandleMessage(bool wait) {
   drv::Driver& d = drv::Active();
   for (;;) {
-    if (Pump(d, 0)) return true;
+    if (d.PumpEvent(0)) return true;
     if (platcommon::DeliverDueTimer()) return true;
     if (!wait) return false;
     // Wait for the next event, but no longer than until the next timer is due.
@@ -102,7 +94,7 @@ bool TApplication::HandleMessage(bool wait) {
       const std::int64_t rate = d.ClockRate();
       timeoutMs = static_cast<int>(std::min<std::int64_t>((ticks * 1000 + rate - 1) / rate, 1 << 30));
     }
-    if (Pump(d, timeoutMs)) return true;
+    if (d.PumpEvent(timeoutMs)) return true;
     // A wait without limit that ends with nothing: nothing can come any more.
     if (due < 0) return false;
   }
@@ -114,7 +106,7 @@ bool TApplication::HandleMessage(bool wait) {
 void TApplication::ProcessMessages() {
   drv::Driver& d = drv::Active();
   const std::int64_t start = d.ClockTicks();
-  while (Pump(d, 0) || platcommon::DeliverDueTimer(start)) {
+  while (d.PumpEvent(0) || platcommon::DeliverDueTimer(start)) {
   }
 }
 

@@ -16,8 +16,8 @@ KeyOverride g_override;
 // Presses in the main window not yet read: a key that went down and up again between two
 // polls still reads as down once.
 std::array<bool, 256> g_pressed{};
-// The main window, while it had the focus at WatchFocus's last look; else 0.
-HWND g_mainFocused = 0;
+// The driver's count of focus moves when g_pressed was last brought up to date.
+std::uint64_t g_focusMoves = 0;
 // The Enter of an Alt+Enter and the Space of an Alt+Space, still down: the chord's (the
 // fullscreen toggle, the window menu), not the game's.
 std::array<bool, 256> g_chordHidden{};
@@ -28,10 +28,22 @@ constexpr int VkAlt = 0x12;
 
 bool IsChordKey(int vk) { return vk == VK_RETURN || vk == VK_SPACE; }
 
+// A press left unread when the focus moves, or one that arrived while it was away, is not
+// the game's once it returns. Asked at every press and every read rather than at each look
+// of the message loop: a switch away and back between two looks leaves the focus where it
+// was, but the driver's count has moved.
+void ForgetPressesIfFocusMoved(drv::Driver& d) {
+  const std::uint64_t moves = d.FocusMoves();
+  if (moves == g_focusMoves) return;
+  g_focusMoves = moves;
+  g_pressed.fill(false);
+}
+
 bool KeyboardHolds(drv::Driver& d, int vk) {
   if (g_override.on) return InRange(vk) && g_override.down[static_cast<std::size_t>(vk)];
   if (vk <= 0 || vk > 0xFE) return false;
   const auto i = static_cast<std::size_t>(vk);
+  ForgetPressesIfFocusMoved(d);
   const bool pressed = g_pressed[i];
   g_pressed[i] = false;
   const bool down = d.KeyIsDown(vk);
@@ -68,16 +80,12 @@ void KeyWentDown(int vk, std::uint32_t shift, bool repeat, bool mainWindow) {
     }
     g_chordHidden[i] = false;
   }
-  if (mainWindow && !repeat) g_pressed[i] = true;
+  if (!mainWindow || repeat) return;
+  // The presses from before a move of the focus go first; this one came after it.
+  ForgetPressesIfFocusMoved(drv::Active());
+  g_pressed[i] = true;
 }
 void ForgetPresses() { g_pressed.fill(false); }
-void WatchFocus() {
-  const TForm* main = Application.MainForm();
-  const HWND window = main ? main->Handle() : 0;
-  const HWND focused = window != 0 && drv::Active().FocusWindow() == window ? window : 0;
-  if (focused != g_mainFocused) ForgetPresses();
-  g_mainFocused = focused;
-}
 }  // namespace platcommon
 
 namespace platform_testing {

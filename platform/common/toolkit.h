@@ -77,14 +77,10 @@ bool IsFullScreenToggle(int vk, std::uint32_t shift, bool repeat);
 // (the fullscreen toggle, the window menu): GetAsyncKeyState reads that key as up until it
 // is released or pressed again plainly. Any other fresh press in the main window is kept
 // until GetAsyncKeyState next reads the key, which then reads it as down even if it is up
-// again by then.
+// again by then, unless the keyboard focus moves first (the driver's FocusMoves).
 void KeyWentDown(int vk, std::uint32_t shift, bool repeat, bool mainWindow);
 // Drops the presses not yet read.
 void ForgetPresses();
-// Drops them too when the main window has gained or lost the focus since the last call: a
-// press left unread as the focus goes, or one that arrived while it was away, is not the
-// game's when it returns. The message loop calls it after each pump of the driver's events.
-void WatchFocus();
 
 // A copy to the window has been shown: the end, so far, of this frame for the frame
 // wait's measure (frame_wait.cpp), whose rate follows this window's display.

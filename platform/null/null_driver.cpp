@@ -94,15 +94,15 @@ class NullDriver final : public drv::Driver {
     NullWindow* w = Find(handle);
     if (!w) return;
     Revoke(*w);
-    if (focus_ == handle) focus_ = 0;
+    if (focus_ == handle) MoveFocus(0);
     windows_.Remove(handle);
   }
   void ShowWindow(drv::Window handle, bool shown) override {
     NullWindow* w = Find(handle);
     if (!w) return;
     w->shown = shown;
-    if (shown) focus_ = handle;
-    else if (focus_ == handle) focus_ = 0;
+    if (shown) MoveFocus(handle);
+    else if (focus_ == handle) MoveFocus(0);
   }
   bool WindowVisible(drv::Window handle) override {
     NullWindow* w = Find(handle);
@@ -216,6 +216,7 @@ class NullDriver final : public drv::Driver {
   // ---- input
   bool KeyIsDown(int vk) override { return vk >= 0 && vk < 256 && keys_[static_cast<std::size_t>(vk)]; }
   drv::Window FocusWindow() override { return Find(focus_) ? focus_ : 0; }
+  std::uint64_t FocusMoves() override { return focusMoves_; }
   void ReadGamepad(int index, TGamepad& state) override {
     state = pads_[static_cast<std::size_t>(index)];
   }
@@ -263,7 +264,7 @@ class NullDriver final : public drv::Driver {
     if (vk >= 0 && vk < 256) keys_[static_cast<std::size_t>(vk)] = down;
   }
   void ClearKeys() { keys_.fill(false); }
-  void Focus(drv::Window handle) { focus_ = handle; }
+  void Focus(drv::Window handle) { MoveFocus(handle); }
   void Display(int w, int h, int hz) {
     displayW_ = w;
     displayH_ = h;
@@ -321,6 +322,11 @@ class NullDriver final : public drv::Driver {
     Driver& system = drv::SystemDriver();
     return &system == this ? nullptr : &system;
   }
+  void MoveFocus(drv::Window to) {
+    if (to == focus_) return;
+    focus_ = to;
+    ++focusMoves_;
+  }
   void Revoke(NullWindow& w) {
     if (!w.lent) return;
     w.lent = false;
@@ -346,6 +352,7 @@ class NullDriver final : public drv::Driver {
   std::atomic<std::int64_t> clock_{TicksPerSecond};
   platcommon::HandleRegistry<NullWindow> windows_;
   drv::Window focus_ = 0;
+  std::uint64_t focusMoves_ = 0;
   std::deque<Event> queue_;
   drv::SystemEvents* system_ = nullptr;
   std::array<bool, 256> keys_{};

@@ -18,10 +18,12 @@ class SdlDriver final : public drv::Driver {
 };
 
 // Between the files: window events go to their window's listener (sdl_window.cpp); the
-// window watch starts with the video (sdl_window.cpp); pads come and go with their events
+// window watch starts with the video (sdl_window.cpp), and so does the focus watch that
+// counts the focus's moves (sdl_input.cpp); pads come and go with their events
 // (sdl_input.cpp).
 void DispatchWindowEvent(const SDL_Event& ev);
 void WatchWindows();
+void WatchFocus();
 void StartPads();
 void HandlePadEvent(const SDL_Event& ev);
 // The virtual-key code a pressed key reports (letters and digits by the active layout,

@@ -4,6 +4,7 @@
 // not by a pad's wiring.
 #include <algorithm>
 #include <array>
+#include <atomic>
 
 #include "platform/sdl/sdl_driver.h"
 
@@ -80,6 +81,18 @@ float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
   return std::clamp(SDL_GameControllerGetAxis(pad, axis) / 32768.0f, -1.0f, 1.0f);
 }
 
+// SDL moves its keyboard focus and queues the window's focus event in the same step, so
+// counting the events as they are queued keeps the count with SDL_GetKeyboardFocus, also
+// when a switch away and back comes in one pump.
+std::atomic<std::uint64_t> g_focusMoves{0};
+
+int CountFocusMove(void*, SDL_Event* ev) {
+  if (ev->type == SDL_WINDOWEVENT &&
+      (ev->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
+    g_focusMoves.fetch_add(1, std::memory_order_relaxed);
+  return 0;
+}
+
 }  // namespace
 
 namespace sdldrv {
@@ -120,6 +133,10 @@ drv::Window SdlDriver::FocusWindow() {
   SDL_Window* w = SDL_GetKeyboardFocus();
   return w ? SDL_GetWindowID(w) : 0;
 }
+
+std::uint64_t SdlDriver::FocusMoves() { return g_focusMoves.load(std::memory_order_relaxed); }
+
+void WatchFocus() { SDL_AddEventWatch(CountFocusMove, nullptr); }
 
 void StartPads() {
   // The game's own focus gate decides when pad input counts; SDL must keep tracking the

@@ -128,6 +128,7 @@ bool SdlDriver::StartUp(std::string& error) {
   HandleXErrors();
   StartPads();
   WatchWindows();
+  WatchFocus();
   // Keys are read as keys; text input would only bring IME windows and extra events.
   SDL_StopTextInput();
   return true;

@@ -57,6 +57,7 @@ bool TakeEvent(webplat::Event& ev) {
 drv::SystemEvents* g_system = nullptr;
 bool g_started = false;
 bool g_pageFocused = false;
+std::uint64_t g_focusMoves = 0;
 std::array<bool, 256> g_down{};
 std::array<bool, 256> g_held{};  // down since before the top window last changed
 
@@ -96,22 +97,13 @@ EM_BOOL OnKey(int type, const EmscriptenKeyboardEvent* e, void* /*user*/) {
   return GameKey(vk) ? EM_TRUE : EM_FALSE;
 }
 
-// Leaving the page: keys released elsewhere are never reported, so none stays down.
 EM_BOOL OnFocus(int type, const EmscriptenFocusEvent* /*e*/, void* /*user*/) {
-  if (type == EMSCRIPTEN_EVENT_BLUR) {
-    webplat::ClearKeyStates();
-    webplat::ForgetTouches(0);
-  }
-  g_pageFocused = kw_page_focused() != 0;
+  webplat::PageFocusChanged(type == EMSCRIPTEN_EVENT_BLUR, kw_page_focused() != 0);
   return EM_FALSE;
 }
 
 EM_BOOL OnVisibility(int /*type*/, const EmscriptenVisibilityChangeEvent* e, void* /*user*/) {
-  if (e->hidden) {
-    webplat::ClearKeyStates();
-    webplat::ForgetTouches(0);
-  }
-  g_pageFocused = kw_page_focused() != 0;
+  webplat::PageFocusChanged(e->hidden != 0, kw_page_focused() != 0);
   return EM_FALSE;
 }
 
@@ -197,6 +189,20 @@ void ClearKeyStates() {
 }
 
 void ForgetHeldKeys() { g_held = g_down; }
+
+// Leaving the page: keys released elsewhere are never reported, so none stays down. A blur
+// counts as a move even where the page keeps the focus (from one of its elements to the
+// next): that costs no more than a press not yet read.
+void PageFocusChanged(bool left, bool focused) {
+  if (left) {
+    ClearKeyStates();
+    ForgetTouches(0);
+  }
+  if (left || focused != g_pageFocused) FocusMoved();
+  g_pageFocused = focused;
+}
+
+void FocusMoved() { ++g_focusMoves; }
 
 void TouchEvent(drv::Window w, std::uint32_t id, int x, int y, int phase) {
   Touch* t = nullptr;
@@ -327,6 +333,8 @@ drv::Window WebDriver::FocusWindow() {
   const Win* top = TopWindow();
   return top ? top->handle : 0;
 }
+
+std::uint64_t WebDriver::FocusMoves() { return g_focusMoves; }
 
 // The index-th pad the browser lays out in its standard mapping; pads it cannot lay out
 // that way are left alone.

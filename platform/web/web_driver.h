@@ -68,6 +68,15 @@ void ClearKeyStates();
 // otherwise reach the main window (Esc there ends the game).
 void ForgetHeldKeys();
 
+// ---- focus ---------------------------------------------------------------------------------
+
+// The page's focus, blur or visibility event: whether it was a leaving (a blur, the page
+// hidden) and whether the page has the input focus now. Every leaving is a move of the
+// focus, and so is any change of the page's focus.
+void PageFocusChanged(bool left, bool focused);
+// The focus moved (to another window on top, or with the page's): FocusMoves counts it.
+void FocusMoved();
+
 // A finger went down (phase 0), moved (1) or lifted (2) on the window, at client (x, y).
 // Fingers of a window that is hidden or closed, or of a page that lost the focus, are
 // dropped.

@@ -59,6 +59,17 @@ Win* TopWindow() {
   return top;
 }
 
+namespace {
+drv::Window TopHandle() {
+  const Win* top = TopWindow();
+  return top ? top->handle : 0;
+}
+// The window on top has the keys: when another comes on top, the focus has moved.
+void NoteTopChange(drv::Window before) {
+  if (TopHandle() != before) FocusMoved();
+}
+}  // namespace
+
 drv::Window WebDriver::OpenWindow(drv::WindowEvents* events) {
   auto w = std::make_unique<Win>();
   w->events = events;
@@ -75,7 +86,9 @@ void WebDriver::CloseWindow(drv::Window handle) {
   if (w->shown) ForgetHeldKeys();
   ForgetEvents(handle);
   ForgetTouches(handle);
+  const drv::Window top = TopHandle();
   g_windows.Remove(handle);
+  NoteTopChange(top);
   if (PageAvailable()) kw_form_destroy(AsInt(handle));
 }
 
@@ -86,14 +99,17 @@ void WebDriver::ShowWindow(drv::Window handle, bool shown) {
   Win* w = FindWindow(handle);
   if (!w) return;
   ForgetHeldKeys();
+  const drv::Window top = TopHandle();
   if (!shown) {
     w->shown = false;
+    NoteTopChange(top);
     ForgetTouches(handle);
     if (PageAvailable()) kw_form_hide(AsInt(handle));
     return;
   }
   w->shown = true;
   w->shownOrder = ++g_showCount;
+  NoteTopChange(top);
   if (PageAvailable()) {
     w->full = !w->borderless;
     kw_form_show(AsInt(handle), w->full ? 1 : 0, w->w, w->h);

@@ -113,6 +113,8 @@ drv::SystemEvents* g_system = nullptr;
 // Modal loops of the system running now, and the keys still down when the last ended.
 int g_modalLoops = 0;
 std::array<bool, 256> g_heldOver{};
+// Every focus message a window of ours got, a dying one's too: the moves GetFocus follows.
+std::uint64_t g_focusMoves = 0;
 
 HWND H(drv::Window w) { return reinterpret_cast<HWND>(w); }
 
@@ -173,6 +175,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     reinterpret_cast<MINMAXINFO*>(lp)->ptMinTrackSize = POINT{rc.right - rc.left, rc.bottom - rc.top};
     return 0;
   }
+  if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) ++g_focusMoves;
   auto* st = reinterpret_cast<WindowState*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (msg == WM_NCDESTROY) {
     SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
@@ -600,5 +603,7 @@ bool Win32Driver::KeyIsDown(int vk) {
 }
 
 drv::Window Win32Driver::FocusWindow() { return reinterpret_cast<drv::Window>(GetFocus()); }
+
+std::uint64_t Win32Driver::FocusMoves() { return g_focusMoves; }
 
 }  // namespace w32

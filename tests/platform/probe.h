@@ -37,6 +37,10 @@ class Probe {
   // Why no window of ours ever has the focus on this driver; empty when showing one gives
   // it the focus.
   virtual std::string NoFocus() { return {}; }
+  // The keyboard focus leaves the window for another program and comes back, as a quick
+  // switch away and back does, the system reporting both moves before the message loop's
+  // next pass. Empty when done; else why this driver's probe cannot.
+  virtual std::string SwitchAwayAndBack(HWND /*window*/) { return "this probe cannot move the focus"; }
 };
 
 // The probe of the active driver: the null driver's while it is active, else the

@@ -21,6 +21,11 @@ class NullProbe final : public Probe {
     width = 1920;
     height = 1080;
   }
+  std::string SwitchAwayAndBack(HWND window) override {
+    nulldrv::SetFocus(0);
+    nulldrv::SetFocus(window);
+    return {};
+  }
 };
 
 }  // namespace

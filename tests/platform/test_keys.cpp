@@ -271,3 +271,25 @@ TEST_F(Keys, APressIsForgottenWhenTheFocusLeaves) {
   ASSERT_TRUE(Heard(++events));
   EXPECT_NE(GetAsyncKeyState('W'), 0);
 }
+
+// A switch away and back between two passes of the message loop (a quick Alt+Tab) leaves
+// the focus where it was, yet a press made before it is no more the game's than after a
+// slower one; a press made after it is.
+TEST_F(Keys, APressIsForgottenWhenTheFocusLeavesAndReturnsBetweenTwoPasses) {
+  TForm& main = MainForm();
+  int events = 0;
+  const auto tap = [&](int vk) {
+    Probe().Press(main.Handle(), vk);
+    Probe().Release(vk);
+    return Heard(++events);
+  };
+  ASSERT_TRUE(tap('W'));
+  if (const std::string why = Probe().SwitchAwayAndBack(main.Handle()); !why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(GetAsyncKeyState('W'), 0) << "read with no pass of the loop since the switch";
+
+  ASSERT_TRUE(tap('W'));
+  ASSERT_TRUE(Probe().SwitchAwayAndBack(main.Handle()).empty());
+  ASSERT_TRUE(tap('D'));  // the loop runs on, and the focus is where it was
+  EXPECT_EQ(GetAsyncKeyState('W'), 0) << "read after a later press";
+  EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState('D')), 0x8000u) << "the press after the return";
+}

@@ -81,6 +81,13 @@ class SdlProbe final : public Probe {
     height = r.h;
   }
   std::string NoFocus() override { return "SDL's dummy video driver gives no window the focus"; }
+  // The dummy driver moves no focus; the driver counts a move as the window's focus event
+  // is queued, and these are the events a switch away and back queues.
+  std::string SwitchAwayAndBack(HWND window) override {
+    PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_LOST);
+    PushWindowEvent(window, SDL_WINDOWEVENT_FOCUS_GAINED);
+    return {};
+  }
 };
 
 }  // namespace

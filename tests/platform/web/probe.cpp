@@ -29,6 +29,12 @@ class WebProbe final : public contract::Probe {
   void Wait(int ms) override { drv::SystemDriver().SleepMs(static_cast<std::uint32_t>(ms)); }
   void DisplaySize(HWND, int& width, int& height) override { width = height = 0; }
   std::string NoFullScreen() override { return "a page alone goes fullscreen, and node has none"; }
+  // The page's blur and focus events, as a switch to another tab and back sends them.
+  std::string SwitchAwayAndBack(HWND) override {
+    webplat::PageFocusChanged(true, false);
+    webplat::PageFocusChanged(false, true);
+    return {};
+  }
 };
 
 }  // namespace
