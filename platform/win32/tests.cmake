@@ -5,6 +5,8 @@ list(APPEND KALVERN_TEST_SOURCES
   platform/win32/main.cpp
   platform/win32/contract_probe.cpp
   platform/win32/probe.cpp
+  platform/win32/focus_probe.cpp
+  platform/win32/test_focus.cpp
   platform/win32/test_forms.cpp
   platform/win32/test_modal_loops.cpp
   platform/win32/test_pad.cpp)
@@ -14,7 +16,7 @@ set(KALVERN_SYSTEM_TESTS "Win32*")
 # what the held-key test holds.
 set(KALVERN_FOREGROUND_TESTS
   "Win32Keys.ATapThroughTheInputQueueIsReadOnce:Win32Keys.KeysFromTheInputQueueShowWhileHeld")
-set_source_files_properties(platform/win32/probe.cpp PROPERTIES
+set_source_files_properties(platform/win32/probe.cpp platform/win32/focus_probe.cpp PROPERTIES
   COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE")
 
 function(kalvern_backend_tests)
