@@ -236,7 +236,11 @@ class Driver {
   // How many times the keyboard focus has moved since the process started: to a window of
   // ours, away from one, or between two. Every move counts, also a switch away and back
   // that FocusWindow, read before and after, does not show; it is up to date whenever
-  // FocusWindow is. The key state forgets the presses not yet read when it changes.
+  // FocusWindow is. While a KeyDown is reported, it is the count as it was when that key
+  // went down, where the system's queue says (a key can wait there while the focus moves
+  // away and back); on Windows, which hands out the focus's moves ahead of the keys queued
+  // before them, it is always the count now. The key state forgets the presses not yet
+  // read when it changes.
   virtual std::uint64_t FocusMoves() = 0;
   // Fills a cleared state with pad index (0 .. MaxGamepads - 1) as it is now, leaving it
   // not connected when the slot holds no pad. Pads plugged in or pulled out while running

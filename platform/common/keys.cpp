@@ -31,7 +31,9 @@ bool IsChordKey(int vk) { return vk == VK_RETURN || vk == VK_SPACE; }
 // A press left unread when the focus moves, or one that arrived while it was away, is not
 // the game's once it returns. Asked at every press and every read rather than at each look
 // of the message loop: a switch away and back between two looks leaves the focus where it
-// was, but the driver's count has moved.
+// was, but the driver's count has moved. A press reported late, after a switch that came
+// after it, carries the older count: it is kept only until the next read, which sees the
+// count move and forgets it.
 void ForgetPressesIfFocusMoved(drv::Driver& d) {
   const std::uint64_t moves = d.FocusMoves();
   if (moves == g_focusMoves) return;

@@ -49,6 +49,7 @@ struct Event {
   int a, b;
   std::uint32_t shift;
   bool repeat;
+  std::uint64_t focusMoves = 0;  // the focus's moves when it was posted
 };
 
 struct Output {
@@ -199,7 +200,11 @@ class NullDriver final : public drv::Driver {
     if (!w) return true;  // its window has gone
     switch (ev.kind) {
       case Kind::Click: w->events->Click(ev.a, ev.b); break;
-      case Kind::Key: w->events->KeyDown(ev.a, ev.shift, ev.repeat); break;
+      case Kind::Key:
+        reportedMoves_ = &ev.focusMoves;
+        w->events->KeyDown(ev.a, ev.shift, ev.repeat);
+        reportedMoves_ = nullptr;
+        break;
       case Kind::Paint:
         w->paintAsked = false;
         w->events->Paint();
@@ -216,7 +221,7 @@ class NullDriver final : public drv::Driver {
   // ---- input
   bool KeyIsDown(int vk) override { return vk >= 0 && vk < 256 && keys_[static_cast<std::size_t>(vk)]; }
   drv::Window FocusWindow() override { return Find(focus_) ? focus_ : 0; }
-  std::uint64_t FocusMoves() override { return focusMoves_; }
+  std::uint64_t FocusMoves() override { return reportedMoves_ ? *reportedMoves_ : focusMoves_; }
   void ReadGamepad(int index, TGamepad& state) override {
     state = pads_[static_cast<std::size_t>(index)];
   }
@@ -258,7 +263,10 @@ class NullDriver final : public drv::Driver {
 
   // ---- seams
   void Step(std::int64_t ticks) { clock_.fetch_add(ticks); }
-  void Post(const Event& ev) { queue_.push_back(ev); }
+  void Post(const Event& ev) {
+    queue_.push_back(ev);
+    queue_.back().focusMoves = focusMoves_;
+  }
   NullWindow* Find(drv::Window handle) { return windows_.Find(handle); }
   void SetKey(int vk, bool down) {
     if (vk >= 0 && vk < 256) keys_[static_cast<std::size_t>(vk)] = down;
@@ -353,6 +361,7 @@ class NullDriver final : public drv::Driver {
   platcommon::HandleRegistry<NullWindow> windows_;
   drv::Window focus_ = 0;
   std::uint64_t focusMoves_ = 0;
+  const std::uint64_t* reportedMoves_ = nullptr;  // a key's, while its event is reported
   std::deque<Event> queue_;
   drv::SystemEvents* system_ = nullptr;
   std::array<bool, 256> keys_{};

@@ -24,6 +24,14 @@ class SdlDriver final : public drv::Driver {
 void DispatchWindowEvent(const SDL_Event& ev);
 void WatchWindows();
 void WatchFocus();
+// While one lives, FocusMoves gives the count as it was when the key's event was queued.
+class ReportingKey {
+ public:
+  explicit ReportingKey(const SDL_KeyboardEvent& key);
+  ~ReportingKey();
+  ReportingKey(const ReportingKey&) = delete;
+  ReportingKey& operator=(const ReportingKey&) = delete;
+};
 void StartPads();
 void HandlePadEvent(const SDL_Event& ev);
 // The virtual-key code a pressed key reports (letters and digits by the active layout,

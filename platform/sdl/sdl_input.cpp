@@ -4,7 +4,6 @@
 // not by a pad's wiring.
 #include <algorithm>
 #include <array>
-#include <atomic>
 
 #include "platform/sdl/sdl_driver.h"
 
@@ -83,14 +82,61 @@ float Axis(SDL_GameController* pad, SDL_GameControllerAxis axis) {
 
 // SDL moves its keyboard focus and queues the window's focus event in the same step, so
 // counting the events as they are queued keeps the count with SDL_GetKeyboardFocus, also
-// when a switch away and back comes in one pump.
-std::atomic<std::uint64_t> g_focusMoves{0};
+// when a switch away and back comes in one pump. A key's event queued before such a switch
+// is handed out after it: each key event queued is noted with the count then, so that
+// FocusMoves gives that count while the key is reported. Main thread only: SDL queues
+// the window system's events there, and the events of other threads are not ours to look
+// at.
+SDL_threadID g_watchThread = 0;
+std::uint64_t g_focusMoves = 0;
 
-int CountFocusMove(void*, SDL_Event* ev) {
+struct KeyNote {
+  Uint32 timestamp, windowID;
+  SDL_Scancode scancode;
+  Uint8 repeat;
+  std::uint64_t focusMoves;
+  bool Is(const SDL_KeyboardEvent& key) const {
+    return timestamp == key.timestamp && windowID == key.windowID && scancode == key.keysym.scancode &&
+           repeat == key.repeat;
+  }
+};
+// The key events queued and not yet handed out, oldest first. More than fit (a queue
+// nobody reads) push the oldest out: those report the count as it is now.
+constexpr std::size_t KeyNotes = 256;
+std::array<KeyNote, KeyNotes> g_keyNotes{};
+std::size_t g_keyNoteHead = 0, g_keyNoteCount = 0;
+// The noted count of the key being reported, while it is.
+bool g_reporting = false;
+std::uint64_t g_reportedMoves = 0;
+
+int WatchFocusAndKeys(void*, SDL_Event* ev) {
+  if (SDL_ThreadID() != g_watchThread) return 0;
   if (ev->type == SDL_WINDOWEVENT &&
       (ev->window.event == SDL_WINDOWEVENT_FOCUS_GAINED || ev->window.event == SDL_WINDOWEVENT_FOCUS_LOST))
-    g_focusMoves.fetch_add(1, std::memory_order_relaxed);
+    ++g_focusMoves;
+  if (ev->type == SDL_KEYDOWN) {
+    if (g_keyNoteCount == KeyNotes) {
+      g_keyNoteHead = (g_keyNoteHead + 1) % KeyNotes;
+      --g_keyNoteCount;
+    }
+    const SDL_KeyboardEvent& key = ev->key;
+    g_keyNotes[(g_keyNoteHead + g_keyNoteCount++) % KeyNotes] = {key.timestamp, key.windowID,
+                                                                 key.keysym.scancode, key.repeat, g_focusMoves};
+  }
   return 0;
+}
+
+// The note of a key event being handed out, and the older ones before it (events SDL
+// dropped) off the list; null when it has none.
+const KeyNote* TakeKeyNote(const SDL_KeyboardEvent& key) {
+  for (std::size_t i = 0; i < g_keyNoteCount; ++i) {
+    const KeyNote& note = g_keyNotes[(g_keyNoteHead + i) % KeyNotes];
+    if (!note.Is(key)) continue;
+    g_keyNoteHead = (g_keyNoteHead + i + 1) % KeyNotes;
+    g_keyNoteCount -= i + 1;
+    return &note;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -134,9 +180,20 @@ drv::Window SdlDriver::FocusWindow() {
   return w ? SDL_GetWindowID(w) : 0;
 }
 
-std::uint64_t SdlDriver::FocusMoves() { return g_focusMoves.load(std::memory_order_relaxed); }
+std::uint64_t SdlDriver::FocusMoves() { return g_reporting ? g_reportedMoves : g_focusMoves; }
 
-void WatchFocus() { SDL_AddEventWatch(CountFocusMove, nullptr); }
+void WatchFocus() {
+  g_watchThread = SDL_ThreadID();
+  SDL_AddEventWatch(WatchFocusAndKeys, nullptr);
+}
+
+ReportingKey::ReportingKey(const SDL_KeyboardEvent& key) {
+  const KeyNote* note = TakeKeyNote(key);
+  g_reporting = note != nullptr;
+  if (note) g_reportedMoves = note->focusMoves;
+}
+
+ReportingKey::~ReportingKey() { g_reporting = false; }
 
 void StartPads() {
   // The game's own focus gate decides when pad input counts; SDL must keep tracking the

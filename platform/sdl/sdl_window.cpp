@@ -132,8 +132,10 @@ void DispatchWindowEvent(const SDL_Event& ev) {
       return;
     case SDL_KEYDOWN:
       if (Win* w = Find(ev.key.windowID))
-        if (const int vk = VirtualKeyFromKeysym(ev.key.keysym); vk != 0)
+        if (const int vk = VirtualKeyFromKeysym(ev.key.keysym); vk != 0) {
+          const ReportingKey reporting(ev.key);
           w->events->KeyDown(vk, Modifiers(ev.key.keysym.mod), ev.key.repeat != 0);
+        }
       return;
     default:
       return;

@@ -58,6 +58,8 @@ drv::SystemEvents* g_system = nullptr;
 bool g_started = false;
 bool g_pageFocused = false;
 std::uint64_t g_focusMoves = 0;
+// A key's count of the focus's moves when it was queued, while its event is reported.
+const std::uint64_t* g_reportedMoves = nullptr;
 std::array<bool, 256> g_down{};
 std::array<bool, 256> g_held{};  // down since before the top window last changed
 
@@ -138,7 +140,9 @@ void Dispatch(const webplat::Event& ev) {
       w->events->Click(ev.a, ev.b);
       return;
     case webplat::EventKind::Key:
+      g_reportedMoves = &ev.focusMoves;
       w->events->KeyDown(ev.a, static_cast<std::uint32_t>(ev.b), ev.repeat);
+      g_reportedMoves = nullptr;
       return;
     case webplat::EventKind::Close:
       w->events->CloseRequested();
@@ -161,7 +165,9 @@ double NowMs() { return emscripten_get_now(); }
 
 bool PostEvent(const Event& ev) {
   if (g_count == QueueCapacity) return false;
-  g_queue[(g_head + g_count) % QueueCapacity] = ev;
+  Event& queued = g_queue[(g_head + g_count) % QueueCapacity];
+  queued = ev;
+  queued.focusMoves = g_focusMoves;
   ++g_count;
   if (PageAvailable()) kw_wake();
   return true;
@@ -334,7 +340,7 @@ drv::Window WebDriver::FocusWindow() {
   return top ? top->handle : 0;
 }
 
-std::uint64_t WebDriver::FocusMoves() { return g_focusMoves; }
+std::uint64_t WebDriver::FocusMoves() { return g_reportedMoves ? *g_reportedMoves : g_focusMoves; }
 
 // The index-th pad the browser lays out in its standard mapping; pads it cannot lay out
 // that way are left alone.

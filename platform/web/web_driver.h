@@ -31,6 +31,9 @@ struct Event {
   int a = 0, b = 0;  // Key: code and modifiers; Click: x and y; Resize: width and height
                      // (Quit names no window)
   bool repeat = false;
+  // The focus's moves when it was queued: a key's event queued before a switch away and
+  // back is handed out after it, and reports the count it was made under (FocusMoves).
+  std::uint64_t focusMoves = 0;
 };
 // Appends to the queue (a fixed ring: callbacks allocate nothing); false, dropping the
 // event, when it is full. Wakes a loop waiting for an event.

@@ -292,4 +292,14 @@ TEST_F(Keys, APressIsForgottenWhenTheFocusLeavesAndReturnsBetweenTwoPasses) {
   ASSERT_TRUE(tap('D'));  // the loop runs on, and the focus is where it was
   EXPECT_EQ(GetAsyncKeyState('W'), 0) << "read after a later press";
   EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState('D')), 0x8000u) << "the press after the return";
+
+  // A busy frame: the press still waits in the queue when the switch comes, and is handed
+  // out after it.
+  Probe().Press(main.Handle(), 'W');
+  Probe().Release('W');
+  ASSERT_TRUE(Probe().SwitchAwayAndBack(main.Handle()).empty());
+  ASSERT_TRUE(Heard(++events));
+  EXPECT_EQ(GetAsyncKeyState('W'), 0) << "handed out after the switch";
+  ASSERT_TRUE(tap('D'));
+  EXPECT_EQ(static_cast<std::uint16_t>(GetAsyncKeyState('D')), 0x8000u) << "a press after that one";
 }
