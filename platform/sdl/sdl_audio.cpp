@@ -24,9 +24,15 @@
 
 namespace {
 
-// How many sample frames SDL asks for per pull: small, so that the device adds little
-// latency to the game's own queue.
-constexpr Uint16 DeviceFrames = 256;
+// How many sample frames SDL asks for per pull. Its device thread pulls and refills the
+// game's buffers in one go, so only what the device holds covers that thread running
+// late, and SDL sizes that from this: through PulseAudio one pull is the stream's whole
+// target length. At 256 frames (11.6 ms) a busy machine (KALVERN_TEST_LOAD=1) played
+// hundreds of short gaps in half a minute of held fire; at 512 (23.2 ms, one of the
+// game's buffers a pull) none, for about 30 ms more from key to sound. At 2048 a pull
+// takes the game's whole queue, so sounds start only at 93 ms steps and held fire
+// stutters. bench/README.md has the figures.
+constexpr Uint16 DeviceFrames = 512;
 
 // How long a close waits for SDL to let go of a device. Its thread may be stuck in a
 // write for good (output into a pipe that nobody reads); the program must end all the
