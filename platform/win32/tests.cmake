@@ -13,9 +13,10 @@ list(APPEND KALVERN_TEST_SOURCES
 set(KALVERN_SYSTEM_TESTS "Win32*")
 # Keys sent through the input queue: the tap reaches only the foreground window, which any
 # other test's window takes, and a window taking the keyboard focus under wine releases
-# what the held-key test holds.
+# what the held-key test holds. The window menu and moving end when their window loses the
+# foreground.
 set(KALVERN_FOREGROUND_TESTS
-  "Win32Keys.ATapThroughTheInputQueueIsReadOnce:Win32Keys.KeysFromTheInputQueueShowWhileHeld")
+  "Win32Keys.ATapThroughTheInputQueueIsReadOnce:Win32Keys.KeysFromTheInputQueueShowWhileHeld:Win32ModalLoops.*")
 set_source_files_properties(platform/win32/probe.cpp platform/win32/focus_probe.cpp PROPERTIES
   COMPILE_DEFINITIONS "WIN32_LEAN_AND_MEAN;NOMINMAX;UNICODE;_UNICODE")
 

@@ -92,9 +92,15 @@ TEST(Win32ModalLoops, IdlePassesAndTimersGoOnInsideTheSystemsLoops) {
     Application.OnIdle = [&](TObject*, bool& done) {
       done = false;
       ++passes;
-      if (!asked && passes == 5) {
-        asked = true;
-        probe::Post(h, probe::WmSysCommand, c.command, c.lp);
+      if (!asked) {
+        // The system's loops end when the window loses the foreground (another test's window
+        // taking it ended both early), and keys from the input queue go to the foreground's
+        // thread: the loop opens once the window has the foreground, and no test runs beside
+        // this one.
+        if (passes >= 5 && probe::ForegroundWindow() == h && probe::FocusWindow() == h) {
+          asked = true;
+          probe::Post(h, probe::WmSysCommand, c.command, c.lp);
+        }
       } else if (c.inside()) {
         if (!entered) {
           entered = true;
@@ -122,8 +128,8 @@ TEST(Win32ModalLoops, IdlePassesAndTimersGoOnInsideTheSystemsLoops) {
     Application.Run();
     Application.OnIdle = nullptr;
     probe::InjectKey(VkF8, false);
-    ASSERT_FALSE(watchdog.Fired()) << "ended from outside: entered " << entered << ", left " << left
-                                   << ", " << inside << " passes inside";
+    ASSERT_FALSE(watchdog.Fired()) << "ended from outside: asked " << asked << ", entered " << entered
+                                   << ", left " << left << ", " << inside << " passes inside";
     EXPECT_GE(inside, PassesInside) << "idle passes inside the loop";
     EXPECT_GE(ticksInside, 1) << "the timer fires inside the loop";
     const double seconds = std::chrono::duration<double>(leftAt - enteredAt).count();
