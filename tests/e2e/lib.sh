@@ -156,11 +156,16 @@ e2e_recorded_count() { local n; n=$(od -An -tu4 -j32 -N4 "$1" 2>/dev/null | tr -
 # The program's next starts record the game into file $1 (E2E_REC), from its first poll;
 # e2e_await_press then follows the recording press by press.
 e2e_record() {
+  e2e_follow_recording "$1"
+  rm -f "$E2E_REC"
+  E2E_ARGS=(--record "$(e2e_file_arg "$E2E_REC")")
+}
+# e2e_await_press follows recording $1 from its first poll, for a test that gives the
+# game its --record itself (a name of its own making).
+e2e_follow_recording() {
   E2E_REC=$1
   E2E_REC_POLL=0
   E2E_REC_KEYS=0
-  rm -f "$E2E_REC"
-  E2E_ARGS=(--record "$(e2e_file_arg "$E2E_REC")")
 }
 
 # True once the recording, as written so far (at least once a second of play), holds a
@@ -216,7 +221,15 @@ e2e_main_window() {
   return 1
 }
 
-e2e_focus() { xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"; sleep 0.2; }
+# True while the X server gives window $1 the keyboard focus.
+e2e_has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ]; }
+
+# Gives window $1 the keyboard focus and waits up to 10 s until the server says it has
+# it. The game hears of it in its event queue before any key sent afterwards.
+e2e_focus() {
+  xdotool windowfocus "$1" 2>/dev/null || true
+  e2e_until 10 e2e_has_focus "$1" || e2e_fail "window $1 did not get the keyboard focus"
+}
 
 # Key presses go through XTEST (no --window), as a real keyboard would. The game polls
 # its keys once a frame, so a press is held for 0.1 s like a finger's, never released

@@ -28,7 +28,15 @@ e2e_log "title screen: $title_count samples, $title_loud not zero"
 # machine may stretch the press past the cooldown, and a second shot then starts afresh
 # within the first one's burst; each shot is looked at from its own start below.
 xdotool keydown space sleep 0.06 keyup space
-sleep "$(e2e_pick 0.8 1)"
+# The burst recorded to its end: sound after the title's samples, then 2000 silent ones
+# (what the burst's measure below takes for its end).
+burst_heard() {
+  samples | awk -v from="$title_count" '
+    NR > from && $1 != 0 { loud = NR }
+    loud && NR - loud > 2000 { found = 1; exit }
+    END { exit !found }'
+}
+e2e_until 20 burst_heard || e2e_fail "no whole burst was recorded after Space"
 
 # wine, finding no window manager, waits 2 s in every hide before the window goes.
 e2e_quit "$(e2e_pick 3 6)"

@@ -12,12 +12,18 @@ exec 3<>"$fifo"  # a reader that never reads
 
 e2e_start_xvfb 1600 1200
 
+# True while a thread of the game sleeps in a write to a full pipe.
+device_blocked() { grep -qs 'pipe_write' /proc/"$E2E_GAME_PID"/task/*/wchan; }
+
 # Esc, then a termination signal (which reaches the game as a request to quit).
 for ending in Esc SIGTERM; do
+  e2e_record "$E2E_OUT/$ending.kvr"
   e2e_start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$fifo"
   e2e_focus "$E2E_WIN"
-  e2e_key Return  # a game under way, with its sounds
-  sleep 3         # the pipe's 64 KiB last the stream about 1.5 s
+  e2e_key Return
+  e2e_await_press 16 "Return: a game under way, with its sounds"
+  # The pipe's 64 KiB last the stream about 1.5 s; then the device thread waits in its write.
+  e2e_until 60 device_blocked || e2e_fail "the sound device never blocked in its write to the pipe"
 
   t0=$(date +%s%N)
   if [ "$ending" = Esc ]; then e2e_key Escape; else kill -TERM "$E2E_GAME_PID"; fi

@@ -13,10 +13,11 @@ end_server() { kill "$E2E_XVFB_PID"; wait "$E2E_XVFB_PID" 2>/dev/null || true; E
 
 for how in lose_window kill_client end_server; do
   e2e_start_xvfb 1600 1200
+  e2e_record "$E2E_OUT/$how.kvr"
   e2e_start_game SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null
   e2e_focus "$E2E_WIN"
-  e2e_key Return  # a game begins
-  sleep 0.5
+  e2e_key Return
+  e2e_await_press 16 "Return: a game begins"
   kill -0 "$E2E_GAME_PID" || e2e_fail "$how: the game ended before the display went"
   "$how"
   e2e_wait_exit 10 || e2e_fail "$how: still running 10 s after the display went"

@@ -18,10 +18,11 @@ names=("café-é.kvr" "игра.kvr" "游戏记录.kvr" "🎮.kvr")
 for name in "${names[@]}"; do
   # Recorded: a game started and left again.
   E2E_ARGS=(--record "$name")
+  e2e_follow_recording "$dir/$name"
   e2e_start_game
   e2e_focus "$E2E_WIN"
   e2e_key Return
-  sleep 1
+  e2e_await_press 16 "Return in the game recording $name"
   e2e_quit "$(e2e_pick 2 5)"
   if grep -q 'kalvern:' "$E2E_OUT/game.err"; then
     e2e_fail "--record $name said: $(cat "$E2E_OUT/game.err")"

@@ -9,6 +9,8 @@
 
 SW=2560 SH=1600
 e2e_start_xvfb $SW $SH
+# The game's recording says when it has read the keys sent so far.
+e2e_record "$E2E_OUT/game.kvr"
 e2e_start_game
 win=$E2E_WIN
 e2e_focus "$win"
@@ -87,15 +89,24 @@ wait_geometry 1024 768 "$x0" "$y0" || e2e_fail "Alt+Enter again did not bring th
 
 # Held for two seconds, well past the server's auto-repeat delay: one toggle, and the
 # window stays fullscreen at every look while the key is down and after it comes up.
+# The game has read the hold's repeats, and then the release, once it reads a key pressed
+# after them (Left and Right do nothing on the title).
+still_fullscreen() {
+  e2e_geometry "$win"
+  [ "$WW" -eq $SW ] && [ "$WX" -eq 0 ] || e2e_fail "a held F11 toggled again $1 (${WW}x$WH at $WX,$WY)"
+}
 e2e_keydown F11
 wait_geometry $SW $SH 0 0 || e2e_fail "a held F11 did not go fullscreen"
 for i in $(seq 1 8); do
-  sleep 0.25
-  e2e_geometry "$win"
-  [ "$WW" -eq $SW ] && [ "$WX" -eq 0 ] || e2e_fail "a held F11 toggled again (${WW}x$WH at $WX,$WY)"
+  sleep 0.25  # the hold itself, looked at as it goes
+  still_fullscreen "while it was down"
 done
+e2e_key Left
+e2e_await_press 1 "Left while F11 was held"
+still_fullscreen "while it was down"
 e2e_keyup F11
-sleep 0.5
+e2e_key Right
+e2e_await_press 2 "Right after F11 came up"
 wait_geometry $SW $SH 0 0 || e2e_fail "the window left fullscreen when F11 came up"
 e2e_key F11
 wait_geometry 1024 768 "$x0" "$y0" || e2e_fail "F11 after the held press did not bring it back"

@@ -35,6 +35,7 @@ resize() {
   e2e_until 10 placed "$1" "$2" || e2e_fail "resized: $MISS"
 }
 
+e2e_record "$E2E_OUT/game.kvr"
 e2e_open_main_window
 e2e_log "window $win at $WX,$WY size ${WW}x$WH"
 [ "$WW" -eq 1024 ] && [ "$WH" -eq 768 ] || e2e_fail "client is ${WW}x$WH, want 1024x768"
@@ -63,47 +64,33 @@ title_shown() {
 }
 e2e_until 10 title_shown || e2e_fail "$MISS"
 
-# Enter starts a game: the spikes vanish, the ship's lane (8) is marked pale yellow and
-# the ship itself is drawn once its blinking is over.
+# Enter starts a game, and Right, pressed straight after it, moves the ship from lane 8 to
+# lane 9: the game reads it within the new ship's first moments, where nothing can reach
+# it yet, and a lost ship comes back in its lane. The press is shorter than the 0.075 s
+# step cooldown, so it steps once (lane 10 would be two steps). Then the spikes have vanished, lane 9 is marked pale
+# yellow (while the ship is in play) and not lane 8, and the ship itself is drawn there
+# (it blinks while it cannot be hit).
 game_shown() {
   local shot=$E2E_OUT/play.png side x y
   e2e_shot "$shot"
   read -r x y <<<"$(e2e_probe spike 1 4)"
   e2e_colour_near "$shot" "$x" "$y" 80 255 110 2 && { MISS="a spike is still drawn after Enter"; return 1; }
+  marked 8 0 "$shot" && { MISS="lane 8 is still marked after Right"; STAYED=1; return 1; }
   for side in 0 1; do
-    marked 8 "$side" "$shot" || { MISS="radial line $((8 + side)) of the ship's lane is not marked"; return 1; }
+    marked 9 "$side" "$shot" || { MISS="radial line $((9 + side)) of lane 9 is not marked"; return 1; }
   done
-  read -r x y <<<"$(e2e_probe ship 1 8)"
-  e2e_colour_near "$shot" "$x" "$y" 255 240 60 2 || { MISS="no ship in lane 8"; return 1; }
+  read -r x y <<<"$(e2e_probe ship 1 9)"
+  e2e_colour_near "$shot" "$x" "$y" 255 240 60 2 || { MISS="no ship in lane 9"; return 1; }
 }
 e2e_key Return
-e2e_until 10 game_shown || e2e_fail "$MISS"
-
-# Right moves the ship to lane 9. The press is shorter than the 0.075 s step cooldown, so
-# it steps once. Two things a busy machine can do to a press are told apart from a fault
-# and the press made again (said in the log), as a player would press again: no frame
-# polled the keys during the press (the ship is still in lane 8), or the ship was lost
-# before it (no lane is marked while it is down: wait for it to come back).
-shot=$E2E_OUT/right.png
-for press in 1 2 3; do
-  e2e_keydown Right
-  sleep 0.05
-  e2e_keyup Right
-  sleep 0.5
-  e2e_shot "$shot"
-  if ! marked 8 0 "$shot" && ! marked 9 1 "$shot"; then
-    e2e_log "the ship is down; waiting for it to come back"
-    for _ in $(seq 1 40); do
-      sleep 0.25
-      e2e_shot "$shot"
-      marked 8 0 "$shot" || marked 9 1 "$shot" && break
-    done
-  fi
-  marked 8 0 "$shot" && ! marked 9 1 "$shot" && [ "$press" != 3 ] || break
-  e2e_log "the ship is still in lane 8 after press $press of Right; pressing again"
-done
-marked 9 1 "$shot" || e2e_fail "Right did not mark lane 9"
-marked 8 0 "$shot" && e2e_fail "lane 8 is still marked after Right"
+# Timed by xdotool itself: a hold that two separate commands make can stretch past the
+# cooldown on a busy machine, and step twice.
+xdotool keydown Right sleep 0.03 keyup Right
+STAYED=0
+e2e_until 20 game_shown || e2e_fail "$MISS$( ((STAYED)) && echo "; a look showed lane 8 still marked after Right")"
+# Enter and Right were read, in that order (at most in one poll).
+presses=$(e2e_recorded_presses)
+[[ $presses == "16 2"* || $presses == "18"* ]] || e2e_fail "the game read the keys as '$presses', not Enter then Right"
 
 # Resizing keeps the picture uniform with black bars: at 2048 x 768 the frame keeps its
 # size, 512 pixels in.

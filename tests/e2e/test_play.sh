@@ -4,11 +4,13 @@
 # e2e-profiles: native
 . "$(dirname "$0")/lib.sh"
 
+e2e_record "$E2E_OUT/play.kvr"
 e2e_open_main_window
 e2e_key Return
-sleep 0.3
+e2e_await_press 16 "Return on the title"
 e2e_keydown space
 prev=""
+# The minute as played: its holds and pauses are the input, a second at a time.
 for second in $(seq 1 60); do
   case $((second % 6)) in
     0) e2e_keydown Left; sleep 0.4; e2e_keyup Left; sleep 0.6 ;;

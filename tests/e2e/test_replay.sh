@@ -64,9 +64,12 @@ GAME=$E2E_EXE
 rec=$E2E_OUT/game.kvr
 rm -f "$rec"
 with_args --record "$rec"
+e2e_follow_recording "$rec"
 e2e_open_main_window
 e2e_key Return
-sleep 0.3
+e2e_await_press 16 "Return on the title"
+# The game as played: fire held throughout, steps and sweepcharges at a player's pace.
+# The pauses are part of that play (its length is what the replay is timed against).
 e2e_keydown space
 for step in 1 2 3 4 5 6; do
   e2e_keydown Left; sleep 0.3; e2e_keyup Left
@@ -77,7 +80,9 @@ for step in 1 2 3 4 5 6; do
   sleep 0.6
 done
 e2e_keyup space
-sleep 0.5
+# The release read, so the recording ends with every key up.
+released() { [ "$(e2e_recorded_keys "$rec" | tail -n 1)" = 0 ]; }
+e2e_until 30 released || e2e_fail "the game did not read the release of Space"
 e2e_quit
 if grep -q 'kalvern:' "$E2E_OUT/game.err"; then
   e2e_fail "recording said: $(cat "$E2E_OUT/game.err")"
@@ -110,7 +115,7 @@ while kill -0 "$E2E_GAME_PID" 2>/dev/null && [ $(( $(date +%s) - start )) -lt 40
   [ "$sum" != "$prev" ] && changes=$((changes + 1))
   prev=$sum
   shots=$((shots + 1))
-  sleep 1
+  sleep 1  # one look a second: the looks are counted against the replay's pace
 done
 e2e_wait_exit 5 || e2e_fail "the replay did not end by itself"
 [ "$E2E_RC" -eq 0 ] || e2e_fail "the replay ended with status $E2E_RC"
@@ -126,17 +131,23 @@ want=$(( want < 2 ? 2 : want ))
 # ---- a game killed while recording keeps all but its last second --------------------
 killed=$E2E_OUT/killed.kvr
 with_args --record "$killed"
+e2e_follow_recording "$killed"
 e2e_start_game
 e2e_focus "$E2E_WIN"
 e2e_key Return
-sleep 3.5
+e2e_await_press 16 "Return on the title"
+# Two seconds of play since the press counted on disk, then killed inside the next
+# gathering of frames.
+kept=$((E2E_REC_POLL + 120))
+counted() { [ "$(e2e_recorded_count "$killed")" -ge "$kept" ]; }
+e2e_until 60 counted || e2e_fail "the recording never counted $kept frames: $(e2e_recorded_count "$killed")"
 kill -9 "$E2E_GAME_PID"
 wait "$E2E_GAME_PID" 2>/dev/null || true
 E2E_GAME_PID=""
 line=$(verify "$killed" 2>"$e") || e2e_fail "the killed game's recording does not read: $(cat "$e")"
 frames=$(echo "$line" | sed -n 's/^frames \([0-9]*\) .*/\1/p')
-# 3.5 s played at the display's pace; at most the last second is lost.
-[ "${frames:-0}" -ge 60 ] || e2e_fail "the killed game kept only ${frames:-no} frames"
+# What was counted on disk before the kill is kept; at most the gathering after it is lost.
+[ "${frames:-0}" -ge "$kept" ] || e2e_fail "the killed game kept only ${frames:-no} frames of $kept counted"
 
 # ---- killed between a write of frames and the count that covers them, or by a full disk
 # The game started by a wrapper that first runs the shell line $1 (a limit), then becomes
@@ -180,7 +191,8 @@ frames=$(echo "$line" | sed -n 's/^frames \([0-9]*\) .*/\1/p')
 # ---- a recording that cannot be written ---------------------------------------------
 with_args --record /nonexistent-folder/game.kvr
 e2e_start_game
-sleep 0.5
+said() { grep -q '^kalvern: ' "$E2E_OUT/game.err"; }
+e2e_until 10 said || e2e_fail "an unwritable recording was not said on stderr"
 e2e_focus "$E2E_WIN"
 e2e_quit
 [ "$(grep -c '^kalvern: ' "$E2E_OUT/game.err")" -eq 1 ] ||

@@ -38,6 +38,9 @@ has_icon() {
 # Prints 1 when $1 - $2 lies within [$3, $4] seconds.
 within() { awk -v a="$1" -v b="$2" -v lo="$3" -v hi="$4" 'BEGIN { d = a - b; print (d >= lo && d <= hi) ? 1 : 0 }'; }
 
+# True while the splash window is mapped and shown.
+viewable() { xwininfo -id "$SPLASH" 2>/dev/null | grep -q 'IsViewable'; }
+
 # A visible 960 x 540 window of the game, or nothing.
 splash_window() {
   local id
@@ -92,7 +95,7 @@ wait_splash_gone() {
   T_SEEN=$T_SHOWN
   for i in $(seq 1 $(($1 * 50))); do
     t=$(now)
-    if ! xwininfo -id "$SPLASH" 2>/dev/null | grep -q 'IsViewable'; then
+    if ! viewable; then
       T_GONE=$(now)
       return 0
     fi
@@ -156,10 +159,23 @@ has_icon "$SPLASH" || e2e_fail "splash has no icon"
 # The main window does not exist yet.
 if xdotool search --name "$MAIN" >/dev/null 2>&1; then e2e_fail "main window exists during the splash"; fi
 
-sleep 0.6
-shot=$E2E_OUT/splash.png
-e2e_shot "$shot"
-convert "$shot" -crop "960x540+$WX+$WY" +repage "$E2E_OUT/splash-window.png"
+# A mapped window is drawn a moment later: looks go on, while the splash is up, until one
+# shows something in the picture and in the label line; it is then compared below. The
+# window alone is looked at, and the look is quick: the splash's timer is running.
+splash_drawn() {
+  local png=$E2E_OUT/splash-window.png top label
+  if ! xwd -id "$SPLASH" -silent 2>>"$E2E_OUT/xwd.err" | convert xwd:- "$png" 2>>"$E2E_OUT/xwd.err"; then
+    viewable || { GONE=1; return 0; }
+    return 1
+  fi
+  # A window dumped was shown then: a hidden one cannot be.
+  top=$(convert "$png" -crop 959x480+0+0 -format '%[fx:mean]' info:)
+  label=$(convert "$png" -crop 960x60+0+480 -format '%[fx:maxima.b]' info:)
+  awk -v t="$top" -v l="$label" 'BEGIN { exit !(t > 0.01 && l > 0.5) }'
+}
+GONE=0
+e2e_until 10 splash_drawn || true
+[ "$GONE" -eq 0 ] || e2e_fail "the splash went before a look showed it drawn"
 
 # The artwork scaled as the picture control does: 959 x 540 (the aspect kept, rounded
 # down) at the top-left. Compared above the label line, against what a black window
