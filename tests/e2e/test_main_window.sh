@@ -88,9 +88,13 @@ e2e_key Return
 xdotool keydown Right sleep 0.03 keyup Right
 STAYED=0
 e2e_until 20 game_shown || e2e_fail "$MISS$( ((STAYED)) && echo "; a look showed lane 8 still marked after Right")"
-# Enter and Right were read, in that order (at most in one poll).
-presses=$(e2e_recorded_presses)
-[[ $presses == "16 2"* || $presses == "18"* ]] || e2e_fail "the game read the keys as '$presses', not Enter then Right"
+# Enter and Right were read, in that order (at most in one poll). The file trails the
+# game by up to a second of play (the screen showed lane 9 while it held Enter alone).
+enter_then_right() {
+  presses=$(e2e_recorded_presses)
+  [[ $presses == "16 2"* || $presses == "18"* ]]
+}
+e2e_until 60 enter_then_right || e2e_fail "the game read the keys as '$presses', not Enter then Right"
 
 # Resizing keeps the picture uniform with black bars: at 2048 x 768 the frame keeps its
 # size, 512 pixels in.
